@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks for Vabrix, then configures and builds.
+#   scripts/setup.sh [--windows] [PRESET...]      (presets: default sanitize tsan fuzz win32)
+# Packages are installed with apt-get only when missing, so a second run is quick.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+windows=0
+presets=()
+for arg in "$@"; do
+  case "$arg" in
+    --windows) windows=1 ;;
+    -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) presets+=("$arg") ;;
+  esac
+done
+[ ${#presets[@]} -gt 0 ] || presets=(default)
+for p in "${presets[@]}"; do [ "$p" = win32 ] && windows=1; done
+
+# Build tools and libraries, plus what the end-to-end tests drive the real programs with.
+packages=(build-essential cmake ninja-build g++ clang lld libclang-rt-14-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libpng-dev
+          xvfb xauth xdotool imagemagick x11-utils ffmpeg sox python3)
+windows_packages=(g++-mingw-w64-i686 wine wine32:i386 wine64 pulseaudio)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ "$windows" = 1 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+    missing+=(--update-needed)
+  fi
+  for p in "${windows_packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]/--update-needed/}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  pkgs=()
+  for p in "${missing[@]}"; do [ "$p" = --update-needed ] || pkgs+=("$p"); done
+  if [ ${#pkgs[@]} -gt 0 ]; then
+    "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends \
+      "${pkgs[@]}" >/dev/null
+  fi
+fi
+
+for preset in "${presets[@]}"; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done

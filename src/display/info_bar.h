@@ -1,0 +1,23 @@
+// The info bar: a status line sliding in from the top and a credits scroller rising from the bottom.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kStatusTextSize = 64;
+
+struct InfoBar {
+  int32_t barOn = 0;
+  int32_t slideRows = 0;       // rows each band shows now, 0 to 10
+  int32_t slideDirection = 1;  // 1 sliding in or held in; 0 or -1 sliding out or held out
+  char statusText[kStatusTextSize] = " V1.8                                                          ";
+  int32_t modeTextLength = 0;
+  uint32_t statusNumber = 0;
+  const char* scrollText = nullptr;  // the credits, ended by a zero byte
+  int32_t scrollIndex = 0;
+  int32_t scrollPixel = 0;
+};
+
+extern InfoBar infoBar;
+
+// Draws the bar into the frame that FrameInfo describes; called while barOn is 1.
+void drawInfoBar();

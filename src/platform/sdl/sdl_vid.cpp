@@ -1,0 +1,153 @@
+// The display on SDL platforms: the window fills the desktop, and the mode's picture (320x240 or
+// 640x480) is scaled up into it with its aspect kept, presented with vsync.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_backend.h"
+#include "platform/vid.h"
+
+namespace {
+
+constexpr int32_t kNoDisplay = static_cast<int32_t>(0x88760000u | 0x0262);  // no hardware
+constexpr int32_t kFailed = static_cast<int32_t>(0x80004005u);
+constexpr int32_t kUnsupported = static_cast<int32_t>(0x80004001u);
+
+struct Display {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+  int bytesPerPixel = 0;
+  std::vector<uint8_t> pixels;
+  uint64_t lastPresent = 0;
+  uint64_t frameTicks = 0;  // performance-counter ticks of one display refresh
+} display;
+
+int deviceToken;
+int surfaceToken;
+
+// Modes refused on request (VABRIX_REFUSE_MODES=320x240x32,320x240x24), to try the fallback.
+bool refusedByRequest(uint32_t width, uint32_t height, uint32_t bits) {
+  const char* list = std::getenv("VABRIX_REFUSE_MODES");
+  if (list == nullptr) return false;
+  const std::string mode =
+      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(bits);
+  const std::string all = std::string(",") + list + ",";
+  return all.find("," + mode + ",") != std::string::npos || all.find(",all,") != std::string::npos;
+}
+
+void present() {
+  if (display.texture == nullptr) return;
+  SDL_UpdateTexture(display.texture, nullptr, display.pixels.data(),
+                    display.width * display.bytesPerPixel);
+  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(display.renderer);
+  SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
+  SDL_RenderPresent(display.renderer);
+  display.lastPresent = SDL_GetPerformanceCounter();
+}
+
+}  // namespace
+
+int32_t vidCreate(VideoDevice** device) {
+  if (!sdl::initVideo()) return kNoDisplay;
+  // Without a display SDL falls back to drivers that show nothing; the intro refuses them
+  // rather than run invisibly (VABRIX_ALLOW_HEADLESS=1 accepts them, for tests).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool headless = driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+                        std::strcmp(driver, "dummy") == 0;
+  if (headless && std::getenv("VABRIX_ALLOW_HEADLESS") == nullptr) return kNoDisplay;
+  *device = reinterpret_cast<VideoDevice*>(&deviceToken);
+  return 0;
+}
+
+int32_t vidSetCooperativeLevel(VideoDevice*, WindowHandle window) {
+  SDL_Window* w = sdl::window();
+  if (window == nullptr || w == nullptr) return kFailed;
+  // Full screen at desktop resolution. Without a window manager a full-screen window keeps
+  // its own size, so the borderless window is also sized to the desktop at the origin.
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    SDL_SetWindowPosition(w, 0, 0);
+    SDL_SetWindowSize(w, desktop.w, desktop.h);
+  }
+  SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  display.renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(w, -1, 0);
+  if (display.renderer == nullptr) return kFailed;
+  const int refresh = desktop.refresh_rate > 0 ? desktop.refresh_rate : 60;
+  display.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh);
+  return 0;
+}
+
+int32_t vidSetDisplayMode(VideoDevice*, uint32_t width, uint32_t height, uint32_t bits) {
+  const bool sizeOk = (width == 320 && height == 240) || (width == 640 && height == 480);
+  if (!sizeOk || (bits != 32 && bits != 24) || refusedByRequest(width, height, bits)) {
+    return kUnsupported;
+  }
+  // Blue, green, red (and an unused byte) in memory, the layout the presentation writes.
+  const Uint32 format = bits == 32 ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGR24;
+  SDL_Texture* texture = SDL_CreateTexture(display.renderer, format, SDL_TEXTUREACCESS_STREAMING,
+                                           static_cast<int>(width), static_cast<int>(height));
+  if (texture == nullptr) return kUnsupported;
+  if (display.texture != nullptr) SDL_DestroyTexture(display.texture);
+  display.texture = texture;
+  display.width = static_cast<int>(width);
+  display.height = static_cast<int>(height);
+  display.bytesPerPixel = static_cast<int>(bits / 8);
+  SDL_RenderSetLogicalSize(display.renderer, display.width, display.height);
+  return 0;
+}
+
+int32_t vidCreatePrimarySurface(VideoDevice*, VideoSurface** surface) {
+  if (display.texture == nullptr) return kFailed;
+  display.pixels.assign(
+      static_cast<size_t>(display.width) * static_cast<size_t>(display.height * display.bytesPerPixel),
+      0);
+  *surface = reinterpret_cast<VideoSurface*>(&surfaceToken);
+  return 0;
+}
+
+int32_t vidCreatePalette(VideoDevice*, const uint8_t*, VideoPalette**) { return kUnsupported; }
+
+int32_t vidSetPalette(VideoSurface*, VideoPalette*) { return kUnsupported; }
+
+void vidColourFill(VideoSurface*, uint32_t colour) {
+  std::memset(display.pixels.data(), static_cast<int>(colour & 0xFF), display.pixels.size());
+  present();
+}
+
+void vidWaitVerticalBlank(VideoDevice*) {
+  // The present waits for the vertical blank where vsync works. Where a driver reports vsync
+  // but does not wait, this keeps presents at least one refresh apart.
+  if (display.lastPresent == 0) return;
+  const uint64_t due = display.lastPresent + display.frameTicks;
+  for (uint64_t now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter()) {
+    const uint64_t ms = (due - now) * 1000 / SDL_GetPerformanceFrequency();
+    if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
+  }
+}
+
+int32_t vidLock(VideoSurface*, SurfaceDesc* desc) {
+  if (display.pixels.empty()) return kFailed;
+  desc->pitch = display.width * display.bytesPerPixel;
+  desc->surface = display.pixels.data();
+  return 0;
+}
+
+void vidUnlock(VideoSurface*, void*) { present(); }
+
+void vidRestore(VideoSurface*) {}
+
+void vidReleaseSurface(VideoSurface*) {}
+
+void vidRelease(VideoDevice*) {
+  if (display.texture != nullptr) SDL_DestroyTexture(display.texture);
+  if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
+  display.texture = nullptr;
+  display.renderer = nullptr;
+  if (sdl::window() != nullptr) SDL_SetWindowFullscreen(sdl::window(), 0);
+}

@@ -1,0 +1,108 @@
+// Process entry, the option scan, the main loop and the frame-rate measurement.
+#include <cstring>
+
+#include "audio/playback.h"
+#include "display/display_state.h"
+#include "display/info_bar.h"
+#include "display/info_font.h"
+#include "intro/composer.h"
+#include "platform/sys.h"
+#include "platform/win.h"
+#include "shell/shell_state.h"
+
+ShellState shellState;
+
+namespace {
+
+constexpr int kCommandLineScanLimit = 512;
+
+bool startsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+void scanOptions() {
+  const char* line = sysCommandLine();
+  if (line == nullptr || line[0] == '\0') return;
+  // The search starts at the second character (past an opening quote) and looks at no more
+  // than 512 characters; it never runs past the terminator.
+  const char* quote = nullptr;
+  for (int i = 1; i <= kCommandLineScanLimit && line[i] != '\0'; ++i) {
+    if (line[i] == '"') {
+      quote = line + i;
+      break;
+    }
+  }
+  if (quote == nullptr) return;
+  // Skip the quote and the one separator after it; a quote that ends the line has no
+  // separator and no option behind it.
+  if (quote[1] == '\0') return;
+  const char* option = quote + 2;
+  if (startsWith(option, "-?") || startsWith(option, "-h")) {
+    sysMessageBox(kHelpText, kWindowClassName);
+    sysExitProcess(static_cast<uint32_t>(shellState.message.wParam));
+  } else if (startsWith(option, "-nos")) {
+    shellState.noSound = 1;
+  } else if (startsWith(option, "-nok")) {
+    shellState.noKeys = 1;
+  }
+}
+
+void runLoader() {
+  shellState.instance = sysModuleHandle();
+  scanOptions();
+
+  WindowClass windowClass;
+  windowClass.procedure = windowProc;
+  windowClass.instance = shellState.instance;
+  windowClass.iconResource = kIconResource;
+  windowClass.className = kWindowClassName;
+  winRegisterClass(windowClass);
+
+  shellState.window = winCreateWindow(kWindowClassName, kWindowTitle, shellState.instance);
+  winShow(shellState.window);
+  winUpdate(shellState.window);
+
+  setUpDisplay();
+  if (shellState.noSound != 1) startPlayback();
+  runMainLoop();
+}
+
+void runMainLoop() {
+  for (;;) {
+    if (winPeekMessage(&shellState.message)) {
+      if (winGetMessage(&shellState.message) == 0) {
+        sysExitProcess(static_cast<uint32_t>(shellState.message.wParam));
+      }
+      winTranslateMessage(&shellState.message);
+      winDispatchMessage(&shellState.message);
+      continue;
+    }
+    if (shellState.active != 1) {
+      winWaitMessage();
+      continue;
+    }
+    const uint32_t now = sysMilliseconds();
+    if (shellState.frameInterval <= now - shellState.lastFrameTime) {
+      shellState.lastFrameTime = now;
+      composeFrame();
+      shellState.frameCount += 1;
+      if (infoBar.barOn == 1) drawInfoBar();
+      presentFrame();
+    }
+    if (shellState.exitState == -1) shutDown();
+  }
+}
+
+void measureRate() {
+  const uint32_t now = sysMilliseconds();
+  const uint32_t elapsed = now - shellState.lastMeasureTime;
+  if (elapsed < 1000) return;
+  shellState.lastMeasureTime = now;
+  const uint32_t rate = shellState.frameCount * 1000u / elapsed;
+  // The interval is the measured rate divided by the target rate, in milliseconds.
+  shellState.frameInterval = rate >= shellState.targetRate ? rate / shellState.targetRate : 0;
+  formatDigits(rate + 1);
+  shellState.frameCount = 0;
+}

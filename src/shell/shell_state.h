@@ -1,0 +1,58 @@
+// The loader shell's global record and its entry points.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win_types.h"
+
+struct ShellState {
+  int32_t exitState = 0;  // 0 running, 1 ESC, 2 left released, 3 right released, -1 shut down now
+  uint32_t targetRate = 60;
+  uint32_t frameInterval = 0;  // minimum milliseconds between two composed frames
+  uint32_t lastFrameTime = 0;
+  uint32_t frameCount = 0;  // frames composed since the last measurement
+  uint32_t lastMeasureTime = 0;
+  int32_t noSound = 0;
+  int32_t noKeys = 0;
+  int32_t active = 0;
+  int32_t mouseExitNotify = 1;
+  int32_t paused = 0;  // no part of the system sets it; notifyExit clears it
+  ModuleHandle instance = nullptr;
+  WindowHandle window = nullptr;
+  Message message{};  // its wParam is the exit code on every way out
+};
+
+extern ShellState shellState;
+
+inline constexpr const char* kWindowTitle = "Vabrix Intro";
+inline constexpr const char* kWindowClassName = "VABRIX iNTRO LOADER";
+inline constexpr const char* kHelpText =
+    "Allowed command line parameters are:\r\n\r\n-h -?    View this help screen\r\n-nos     "
+    "Disable sound\r\n-nok     Disable keys/mouse (Alt-F4 to quit)\r\n";
+inline constexpr uint32_t kIconResource = 200;
+
+// Process entry: option scan, window, display set-up, music, main loop. Never returns.
+[[noreturn]] void runLoader();
+
+// Reads the one command-line option into shellState; the help option shows its box and exits.
+void scanOptions();
+
+// The main loop; never returns.
+[[noreturn]] void runMainLoop();
+
+// Frame-rate measurement, called once per presented frame before the vertical-blank wait.
+void measureRate();
+
+// The shell's window procedure.
+intptr_t windowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Run after each exit request made by input.
+void notifyExit();
+
+// Ends set-up with a message box when code is not 0; returns at once when it is 0.
+void fatalCheck(int32_t code, const char* message);
+
+// The orderly end: black screen, music stopped and closed, window hidden, display released.
+[[noreturn]] void shutDown();
+
+inline constexpr const char* kFatalCaption = "** VABRIX LOADER ERROR**";

@@ -1,0 +1,32 @@
+#include "support/system_reset.h"
+
+#include <cstring>
+
+#include "display/display_state.h"
+#include "display/info_bar.h"
+#include "display/info_font.h"
+#include "intro/composer.h"
+#include "intro/embedded_assets.h"
+#include "platform/fake/fake_platform.h"
+#include "shell/shell_state.h"
+
+void resetSystem() {
+  fake::reset();
+  shellState = ShellState{};
+  displayState = DisplayState{};
+  infoBar = InfoBar{};
+  infoBar.scrollText = reinterpret_cast<const char*>(kScrollText);
+  frameInfo = FrameInfo{};
+  motionState = MotionState{};
+  bumpFrame = 0;
+  std::memset(BackBuffer, 0, sizeof BackBuffer);
+  std::memset(digitBuffer, '0', sizeof digitBuffer);
+}
+
+uint32_t runLoaderToExit() {
+  try {
+    runLoader();
+  } catch (const ProcessExit& exit) {
+    return exit.code;
+  }
+}
