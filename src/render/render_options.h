@@ -1,0 +1,43 @@
+// vabrix-render: the intro's frames, its song or any XM file, rendered offline to files through
+// the same code as the intro (on the fake platform).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct RenderOptions {
+  // What to make.
+  bool song = false;    // --song [FILE.xm]: audio to --wav
+  bool frames = false;  // --frames N: PNG files to --png DIR
+  bool video = false;   // --video OUT.mp4: frames and song through ffmpeg
+  bool trace = false;   // --trace [FILE.xm]: the player's row trace on standard output
+  std::string songFile;  // empty: the embedded song
+  std::string wavFile;
+  std::string pngDir;
+  std::string videoFile;
+  // Audio.
+  uint32_t seconds = 0;
+  uint32_t rate = 44100;
+  uint32_t amplification = 7;
+  bool stereo = false;
+  // Frames.
+  uint32_t frameCount = 0;
+  uint32_t firstFrame = 0;  // --from K: frames before K are composed but not written
+  uint32_t depth = 32;
+  uint32_t modeWidth = 320;
+  uint32_t modeHeight = 240;
+  bool bar = false;  // --bar: the info bar slid in (as after one SPACE)
+  // Trace.
+  uint32_t rows = 64;
+  // Progress on standard error when it is a terminal.
+  bool progress = true;
+};
+
+// Each returns the process exit code; messages name the file and the fault.
+int renderSong(const RenderOptions& options);
+int renderFrames(const RenderOptions& options);
+int renderVideo(const RenderOptions& options);
+int renderTrace(const RenderOptions& options);
+
+// A progress bar on standard error (only when it is a terminal): done of total.
+void showProgress(const char* what, uint64_t done, uint64_t total);
