@@ -1,5 +1,5 @@
-// Stand-ins for the intro's precalculations and layers and the info bar's drawing, which are
-// built next; each draws nothing.
+// Stand-ins for the text writer, sweep, sprite and glow layers and the info bar's font and
+// drawing, which are built next; each draws nothing.
 #include "display/info_bar.h"
 #include "display/info_font.h"
 #include "intro/embedded_assets.h"
@@ -11,17 +11,8 @@ InfoBar infoBar = [] {
   return bar;
 }();
 
-void decodeSweepAndFont() {}
-void decodeSpriteAndRelief() {}
-void decodeFlares() {}
-void buildReliefMaps() {}
-void buildPaletteSequence() {}
-void buildMultiplyTable() {}
-void drawRelief() {}
 void drawSweep() {}
 void runTextWriter() {}
-void drawMirrorFlares() {}
-void drawTrailFlares() {}
 void drawSprite() {}
 void drawGlowStrip() {}
 void expandInfoFont() {}
