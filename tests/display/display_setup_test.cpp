@@ -93,17 +93,16 @@ TEST_P(FatalSetUpTest, ShowsTheMessageReleasesAndExitsWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FatalSetUpTest,
-    ::testing::Values(
-        FatalCase{"create", [] { fake::state().failCreate = -1; },
-                  "FATAL: UNABLE TO CREATE DiRECTDRAW OBJECT."},
-        FatalCase{"cooperative", [] { fake::state().failCooperative = -1; },
-                  "FATAL: UNABLE TO SET COOPERATiVE LEVEL."},
-        FatalCase{"missingWindow", [] { fake::state().failWindowCreation = true; },
-                  "FATAL: UNABLE TO SET COOPERATiVE LEVEL."},
-        FatalCase{"mode", [] { fake::state().acceptedModes.clear(); },
-                  "FATAL: UNABLE TO SET DiSPLAY MODE."},
-        FatalCase{"primary", [] { fake::state().failPrimary = -1; },
-                  "FATAL: UNABLE TO CREATE PRiMARY SURFACE."}),
+    ::testing::Values(FatalCase{"create", [] { fake::state().failCreate = -1; },
+                                "FATAL: UNABLE TO CREATE DiRECTDRAW OBJECT."},
+                      FatalCase{"cooperative", [] { fake::state().failCooperative = -1; },
+                                "FATAL: UNABLE TO SET COOPERATiVE LEVEL."},
+                      FatalCase{"missingWindow", [] { fake::state().failWindowCreation = true; },
+                                "FATAL: UNABLE TO SET COOPERATiVE LEVEL."},
+                      FatalCase{"mode", [] { fake::state().acceptedModes.clear(); },
+                                "FATAL: UNABLE TO SET DiSPLAY MODE."},
+                      FatalCase{"primary", [] { fake::state().failPrimary = -1; },
+                                "FATAL: UNABLE TO CREATE PRiMARY SURFACE."}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
 
 TEST(FatalCheckTest, ReturnsAtOnceForAZeroCode) {

@@ -28,9 +28,9 @@ struct Surface {
 };
 
 Surface copyInto(uint32_t width, uint32_t depth, int32_t pitch) {
-  Surface s{std::vector<uint8_t>(static_cast<size_t>(pitch) * (width == 640 ? 480 : 240),
-                                 kUntouched),
-            pitch};
+  Surface s{
+      std::vector<uint8_t>(static_cast<size_t>(pitch) * (width == 640 ? 480 : 240), kUntouched),
+      pitch};
   displayState.modeWidth = width;
   displayState.modeHeight = width == 640 ? 480 : 240;
   displayState.modeDepth = depth;

@@ -1,9 +1,10 @@
 // The composer's spine: motion paths, the light and anchors, the relief frame counter, the clear
 // and the exit hook.
+#include "intro/composer.h"
+
 #include <gtest/gtest.h>
 
 #include "display/display_state.h"
-#include "intro/composer.h"
 #include "shell/shell_state.h"
 #include "support/system_reset.h"
 

@@ -147,11 +147,11 @@ TEST_F(MainLoopTest, TheFrameIntervalHoldsComposingBack) {
     }
     if (s.presented >= 1) {
       ++polls;
-      if (polls == 5) s.time += 9;   // 9 ms after the frame: not yet due
+      if (polls == 5) s.time += 9;  // 9 ms after the frame: not yet due
       if (polls == 8) {
         EXPECT_EQ(s.presented, 1u);
       }
-      if (polls == 9) s.time += 1;   // 10 ms: due
+      if (polls == 9) s.time += 1;  // 10 ms: due
       if (polls == 12) fake::post(WM_KEYDOWN, VK_ESCAPE);
       if (polls == 15) {
         EXPECT_EQ(s.presented, 2u);  // the request waits for the interval

@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"\"C:\\vabrix.exe\" -no", 0, 0, false},
                       OptionCase{"\"C:\\vabrix.exe\"", 0, 0, false},
                       OptionCase{"\"C:\\vabrix.exe\" ", 0, 0, false},
-                      OptionCase{"C:\\vabrix.exe -nos", 0, 0, false},
-                      OptionCase{"", 0, 0, false},
+                      OptionCase{"C:\\vabrix.exe -nos", 0, 0, false}, OptionCase{"", 0, 0, false},
                       // Any one character separates the path from the option.
                       OptionCase{"\"C:\\vabrix.exe\"x-nos", 1, 0, false},
                       // The first quote after the start ends the path, wherever it is.

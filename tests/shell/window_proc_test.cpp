@@ -41,8 +41,8 @@ TEST_P(ExitStateTest, FollowsTheTransitionTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transitions, ExitStateTest,
-    ::testing::Values(ExitCase{0, WM_KEYDOWN, VK_ESCAPE, 0, 1},
-                      ExitCase{0, WM_LBUTTONUP, 0, 0, 2}, ExitCase{0, WM_RBUTTONUP, 0, 0, 3},
+    ::testing::Values(ExitCase{0, WM_KEYDOWN, VK_ESCAPE, 0, 1}, ExitCase{0, WM_LBUTTONUP, 0, 0, 2},
+                      ExitCase{0, WM_RBUTTONUP, 0, 0, 3},
                       // Mouse releases overwrite a pending request; keys are ignored then.
                       ExitCase{1, WM_LBUTTONUP, 0, 0, 2}, ExitCase{2, WM_RBUTTONUP, 0, 0, 3},
                       ExitCase{3, WM_LBUTTONUP, 0, 0, 2}, ExitCase{2, WM_KEYDOWN, VK_ESCAPE, 0, 2},
