@@ -76,6 +76,7 @@ void playRowStart() {
   }
   playedRow.order = m.orderPosition;
   playedRow.row = static_cast<uint16_t>(rowCountAt(m.orderPosition) - m.rowsLeft);
+  playedRow.cells = m.currentRow;
 
   m.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kPatternBreak);
 
