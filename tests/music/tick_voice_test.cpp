@@ -6,9 +6,9 @@
 
 #include "music/module.h"
 #include "music/tick_engine.h"
-#include "support/music_fixtures.h"
+#include "support/tick_driver.h"
 
-using namespace music_test;
+using namespace tick_driver;
 
 namespace {
 

@@ -1,6 +1,8 @@
-// The tick-level test driver: tiny songs made with the XM writer, opened into the player with
-// the fake platform, then stepped tick by tick while the tests read the channels.
+// Test helpers for the music player: a clean player and fake platform, and opening songs made
+// with the XM writer.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
@@ -8,40 +10,31 @@
 #include "music/module.h"
 #include "xm_writer/xm_writer.h"
 
-namespace music_test {
-
-// Closes any open song and brings the player's record and the fake platform back to their
-// state at program start.
+// Closes any open song, resets the fake platform and brings the Module record back to its
+// program-start state, then builds the player's tables.
 void resetMusic();
 
-// Instrument 1 of basicSong: one looped 8-bit sample of 256 frames, default volume 48 and
-// panning 128, played by every note.
-inline constexpr uint8_t kSampleVolume = 48;
-inline constexpr uint32_t kSampleFrames = 256;
-
-// A song of one pattern of `rows` rows and `channels` channels, speed 6, tempo 125, with
-// instrument 1 as above.
-xmw::Song basicSong(uint16_t channels = 1, uint16_t rows = 64);
-
-// Builds the player's tables, opens the song (44100 frames per second, 16-bit, song kept,
-// amplification 7; stereo when asked) and rewinds the song position, so that the next tick
-// plays row 0 of order entry 0. The test fails when the song does not open.
-void openForTicks(const xmw::Song& song, bool stereo = false, uint32_t amplification = 7);
-
-// Runs playTick count times.
-void runTicks(int count);
-
-inline Channel& channel(int k) { return module.channels[k]; }
-
-// Runs count ticks and collects value(channel k) after each.
-template <typename Read>
-std::vector<int32_t> collect(int count, int k, Read value) {
-  std::vector<int32_t> out;
-  for (int i = 0; i < count; ++i) {
-    runTicks(1);
-    out.push_back(static_cast<int32_t>(value(channel(k))));
-  }
-  return out;
+// Opens a copy of the image held in a block of exactly its size (so that a read past its end is
+// a fault the sanitizers see). The copy is kept by the caller unless the options lack 0x20, in
+// which case it is a block of the platform's allocator, handed over to openSong.
+int32_t openImage(const std::vector<uint8_t>& image, uint32_t options = 0x36,
+                  char* titleOut = nullptr, uint32_t rate = 44100, uint32_t amplification = 7);
+inline int32_t openSongImage(const xmw::Song& song, uint32_t options = 0x36) {
+  return openImage(xmw::write(song).bytes, options);
 }
 
-}  // namespace music_test
+// Index of a cell in the open song's patternBlock.
+inline const NoteCell& patternCell(int firstCellOfPattern, int row, int channel) {
+  return module.patternBlock[firstCellOfPattern + row * static_cast<int>(module.channelCount) +
+                             channel];
+}
+
+// The frames of a Sample record from start up to and including its guard frame.
+std::vector<int16_t> framesWithGuard(const Sample& sample);
+
+// A fixture whose tests start from a clean player and leave no song open.
+class MusicTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetMusic(); }
+  void TearDown() override;
+};
