@@ -138,8 +138,8 @@ int renderTrace(const RenderOptions& options) {
 
   rewindSong();
   std::printf("# vabrix row trace 1\n");
-  std::printf("# title \"%s\" channels %u speed %u samplesPerTick %u\n", title,
-              module.channelCount, module.speed, module.samplesPerTick);
+  std::printf("# title \"%s\" channels %u speed %u samplesPerTick %u\n", title, module.channelCount,
+              module.speed, module.samplesPerTick);
   std::printf("# ord row");
   for (uint32_t k = 0; k < module.channelCount; ++k) std::printf(" | note in vl ef:pa pitch");
   std::printf("\n");

@@ -1,11 +1,12 @@
 // The effect commands, driven through songs tick by tick.
+#include "music/effects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
-#include "music/effects.h"
 #include "music/module.h"
 #include "music/tick_engine.h"
 #include "support/tick_driver.h"
@@ -30,7 +31,9 @@ xmw::Song songOf(const std::vector<xmw::Cell>& rows) {
   return song;
 }
 
-int32_t pitchOf(const Channel& ch) { return ch.pitch; }
+int32_t pitchOf(const Channel& ch) {
+  return ch.pitch;
+}
 
 TEST_F(Effects, ArpeggioCyclesBaseAndBothIntervals) {
   ASSERT_NO_FATAL_FAILURE(openForTicks(songOf({{kC4, 1, 0, 0x00, 0x37}, {0, 0, 0, 0x00, 0x37}})));
@@ -63,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, Portamento,
     ::testing::Values(
         // 1xx: 8 x xx per later tick, a semitone per tick for 0x10; 100 takes 0x10 again.
-        PortaCase{"Up", {{kC4, 1, 0, 0x01, 0x10}, {0, 0, 0, 0x01, 0x00}}, {6144 + 640, 6144 + 1280}},
-        PortaCase{"Down", {{kC4, 1, 0, 0x02, 0x04}, {0, 0, 0, 0x02, 0x00}}, {6144 - 160, 6144 - 320}},
+        PortaCase{
+            "Up", {{kC4, 1, 0, 0x01, 0x10}, {0, 0, 0, 0x01, 0x00}}, {6144 + 640, 6144 + 1280}},
+        PortaCase{
+            "Down", {{kC4, 1, 0, 0x02, 0x04}, {0, 0, 0, 0x02, 0x00}}, {6144 - 160, 6144 - 320}},
         // Up and down remember separately: 200 after 1xx has nothing to repeat.
         PortaCase{
             "SeparateMemories", {{kC4, 1, 0, 0x01, 0x10}, {0, 0, 0, 0x02, 0x00}}, {6784, 6784}},
@@ -73,8 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         PortaCase{"FineDown", {{kC4, 1, 0, 0x0E, 0x23}, {0, 0, 0, 0x0E, 0x20}}, {6120, 6096}},
         // Extra fine: 2 per unit; X10 takes the memory; X3y does nothing.
         PortaCase{"ExtraFine",
-                  {{kC4, 1, 0, 0x21, 0x13}, {0, 0, 0, 0x21, 0x10}, {0, 0, 0, 0x21, 0x33},
-                   {0, 0, 0, 0x21, 0x25}, {0, 0, 0, 0x21, 0x20}},
+                  {{kC4, 1, 0, 0x21, 0x13},
+                   {0, 0, 0, 0x21, 0x10},
+                   {0, 0, 0, 0x21, 0x33},
+                   {0, 0, 0, 0x21, 0x25},
+                   {0, 0, 0, 0x21, 0x20}},
                   {6150, 6156, 6156, 6146, 6136}}),
     [](const ::testing::TestParamInfo<PortaCase>& info) { return info.param.name; });
 
@@ -126,8 +134,8 @@ TEST_F(Effects, TonePortamentoSlidesDownAndFromANegativePitchMeetsTheTargetAtOnc
 TEST_F(Effects, TonePortamentoInTheVolumeColumnAndWithVolumeSlide) {
   // Volume column F2: speed 0x20. 5xy then slides with the tone portamento's memory.
   // The target is D-5, 1792 above C-4: seven ticks at 256.
-  ASSERT_NO_FATAL_FAILURE(openForTicks(
-      songOf({{kC4, 1, 0x10 + 40}, {kD4 + 12, 0, 0xF2}, {0, 0, 0, 0x05, 0x02}})));
+  ASSERT_NO_FATAL_FAILURE(
+      openForTicks(songOf({{kC4, 1, 0x10 + 40}, {kD4 + 12, 0, 0xF2}, {0, 0, 0, 0x05, 0x02}})));
   runTicks(8);
   EXPECT_EQ(channel(0).pitch, 6144 + 256);
   EXPECT_EQ(channel(0).tonePortaSpeed, 0x20);
@@ -160,15 +168,13 @@ TEST_P(VibratoMemory, TakesZeroNibblesFromTheMemory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, VibratoMemory,
-    ::testing::Values(NibbleCase{{{kC4, 1, 0, 0x04, 0x48}}, 0x48},
-                      NibbleCase{{{kC4, 1, 0, 0x04, 0x48}, {0, 0, 0, 0x04, 0x00}}, 0x48},
-                      NibbleCase{{{kC4, 1, 0, 0x04, 0x48}, {0, 0, 0, 0x04, 0x0C}}, 0x4C},
-                      NibbleCase{{{kC4, 1, 0, 0x04, 0x48},
-                                  {0, 0, 0, 0x04, 0x0C},
-                                  {0, 0, 0, 0x04, 0x80}},
-                                 0x8C},
-                      NibbleCase{{{kC4, 1, 0, 0x07, 0x48}, {0, 0, 0, 0x07, 0x03}}, 0x43},
-                      NibbleCase{{{kC4, 1, 0, 0x07, 0x48}, {0, 0, 0, 0x07, 0x90}}, 0x98}));
+    ::testing::Values(
+        NibbleCase{{{kC4, 1, 0, 0x04, 0x48}}, 0x48},
+        NibbleCase{{{kC4, 1, 0, 0x04, 0x48}, {0, 0, 0, 0x04, 0x00}}, 0x48},
+        NibbleCase{{{kC4, 1, 0, 0x04, 0x48}, {0, 0, 0, 0x04, 0x0C}}, 0x4C},
+        NibbleCase{{{kC4, 1, 0, 0x04, 0x48}, {0, 0, 0, 0x04, 0x0C}, {0, 0, 0, 0x04, 0x80}}, 0x8C},
+        NibbleCase{{{kC4, 1, 0, 0x07, 0x48}, {0, 0, 0, 0x07, 0x03}}, 0x43},
+        NibbleCase{{{kC4, 1, 0, 0x07, 0x48}, {0, 0, 0, 0x07, 0x90}}, 0x98}));
 
 TEST_F(Effects, VolumeColumnVibratoSetsTheDepthWithTheRememberedSpeed) {
   ASSERT_NO_FATAL_FAILURE(openForTicks(songOf({{kC4, 1, 0, 0x04, 0x48}, {0, 0, 0xB5}})));
@@ -216,7 +222,7 @@ TEST_F(Effects, VibratoWithVolumeSlideUsesTheRememberedVibrato) {
 
 struct SlideCase {
   const char* name;
-  std::vector<xmw::Cell> rows;          // row 0 sets the volume
+  std::vector<xmw::Cell> rows;           // row 0 sets the volume
   std::vector<int32_t> volumeAfterRows;  // after the last tick of each row
 };
 
@@ -268,7 +274,8 @@ TEST_F(Effects, SetPanningFromBothColumns) {
 }
 
 TEST_F(Effects, SetGlobalVolumeScalesEveryVoice) {
-  ASSERT_NO_FATAL_FAILURE(openForTicks(songOf({{kC4, 1, 0x10 + 64, 0x10, 0x20}, {0, 0, 0, 0x10, 0x41}})));
+  ASSERT_NO_FATAL_FAILURE(
+      openForTicks(songOf({{kC4, 1, 0x10 + 64, 0x10, 0x20}, {0, 0, 0, 0x10, 0x41}})));
   runTicks(1);
   EXPECT_EQ(module.globalVolume, 32);
   EXPECT_EQ(channel(0).leftVolume, 32u * 7);
@@ -285,7 +292,8 @@ TEST_F(Effects, SampleOffsetMovesThePositionOrStopsPastTheEnd) {
   song.patterns[0].at(0, 0) = {kC4, 2, 0, 0x09, 0x10};
   song.patterns[0].at(0, 1) = {kC4, 3, 0, 0x09, 0x10};
   song.patterns[0].at(1, 0) = {kC4, 0, 0, 0x09, 0x00};  // the memory: 0x10 again
-  song.patterns[0].at(0, 2) = {kC4, 1, 0, 0x09, 0x01};  // exactly the loop's 256 frames: past the end
+  song.patterns[0].at(0, 2) = {kC4, 1, 0, 0x09,
+                               0x01};  // exactly the loop's 256 frames: past the end
   ASSERT_NO_FATAL_FAILURE(openForTicks(song));
   runTicks(1);
   const Sample& longSample = module.sampleRecords[1];
@@ -299,8 +307,7 @@ TEST_F(Effects, SampleOffsetMovesThePositionOrStopsPastTheEnd) {
 
 TEST_F(Effects, NoteDelayStartsTheNoteOnTickYAndRerunsTheRowStart) {
   // Row 1: a new note delayed by 2 ticks, with a fine volume slide in the volume column.
-  ASSERT_NO_FATAL_FAILURE(
-      openForTicks(songOf({{kC4, 1, 0x10 + 40}, {kD4, 0, 0x93, 0x0E, 0xD2}})));
+  ASSERT_NO_FATAL_FAILURE(openForTicks(songOf({{kC4, 1, 0x10 + 40}, {kD4, 0, 0x93, 0x0E, 0xD2}})));
   runTicks(6);
   channel(0).position = module.sampleRecords[0].start + 9;
   const std::vector<int32_t> pitches = collect(6, 0, pitchOf);

@@ -81,8 +81,8 @@ TEST_F(TickPosition, OrdersAdvanceAndTheSongContinuesAtTheRestartPosition) {
   for (int p = 0; p < 3; ++p) markRows(song.patterns[p], p);
   ASSERT_NO_FATAL_FAILURE(openForTicks(song));
 
-  const std::vector<RowAt> expected = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0},
-                                       {1, 0}, {1, 1}, {2, 0}, {1, 0}};
+  const std::vector<RowAt> expected = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1},
+                                       {2, 0}, {1, 0}, {1, 1}, {2, 0}, {1, 0}};
   std::vector<RowAt> played;
   std::vector<int> volumes;
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -136,15 +136,14 @@ TEST_P(SetSpeed, SetsTheCurrentAndFollowingRowLengths) {
   EXPECT_EQ(rowLengths(3), GetParam().rowLengths);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parameters, SetSpeed,
-    ::testing::Values(SpeedCase{0x03, {3, 3, 3}}, SpeedCase{0x01, {1, 1, 1}},
-                      SpeedCase{0x1F, {31, 31, 31}},
-                      // 32 and above would set the tempo: nothing changes.
-                      SpeedCase{0x20, {6, 6, 6}}, SpeedCase{0x7D, {6, 6, 6}},
-                      SpeedCase{0xFF, {6, 6, 6}},
-                      // Speed 0: the countdown wraps, rows last 256 ticks.
-                      SpeedCase{0x00, {256, 256, 256}}));
+INSTANTIATE_TEST_SUITE_P(Parameters, SetSpeed,
+                         ::testing::Values(SpeedCase{0x03, {3, 3, 3}}, SpeedCase{0x01, {1, 1, 1}},
+                                           SpeedCase{0x1F, {31, 31, 31}},
+                                           // 32 and above would set the tempo: nothing changes.
+                                           SpeedCase{0x20, {6, 6, 6}}, SpeedCase{0x7D, {6, 6, 6}},
+                                           SpeedCase{0xFF, {6, 6, 6}},
+                                           // Speed 0: the countdown wraps, rows last 256 ticks.
+                                           SpeedCase{0x00, {256, 256, 256}}));
 
 TEST_F(TickPosition, SetSpeedInALaterRowTakesEffectInThatRow) {
   xmw::Song song = basicSong(1, 4);
@@ -177,20 +176,21 @@ TEST_P(PatternBreak, GoesToTheTargetRowOfTheNextOrderEntry) {
   EXPECT_EQ(std::vector<RowAt>(played.begin() + 2, played.end()), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, PatternBreak,
-    ::testing::Values(
-        // The parameter is a plain byte: D10 is row 16.
-        BreakCase{"Row16", 64, 0x10, {{1, 16}, {1, 17}}},
-        BreakCase{"LastRow", 64, 0x3F, {{1, 63}, {0, 0}}},
-        // At or past the pattern's end: row 0, and the whole pattern plays.
-        BreakCase{"PastTheEnd", 64, 0x40, {{1, 0}, {1, 1}}},
-        BreakCase{"RowFiveOfEight", 8, 0x05, {{1, 5}, {1, 6}, {1, 7}, {0, 0}}},
-        // Into a pattern of 256 rows: row 0 starts the whole pattern.
-        BreakCase{"FirstRowOf256", 256, 0x00, {{1, 0}, {1, 1}, {1, 2}}},
-        BreakCase{"Row16Of256", 256, 0x10, {{1, 16}, {1, 17}}},
-        BreakCase{"LastRowOf256", 256, 0xFF, {{1, 255}, {0, 0}}}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Targets, PatternBreak,
+                         ::testing::Values(
+                             // The parameter is a plain byte: D10 is row 16.
+                             BreakCase{"Row16", 64, 0x10, {{1, 16}, {1, 17}}},
+                             BreakCase{"LastRow", 64, 0x3F, {{1, 63}, {0, 0}}},
+                             // At or past the pattern's end: row 0, and the whole pattern plays.
+                             BreakCase{"PastTheEnd", 64, 0x40, {{1, 0}, {1, 1}}},
+                             BreakCase{"RowFiveOfEight", 8, 0x05, {{1, 5}, {1, 6}, {1, 7}, {0, 0}}},
+                             // Into a pattern of 256 rows: row 0 starts the whole pattern.
+                             BreakCase{"FirstRowOf256", 256, 0x00, {{1, 0}, {1, 1}, {1, 2}}},
+                             BreakCase{"Row16Of256", 256, 0x10, {{1, 16}, {1, 17}}},
+                             BreakCase{"LastRowOf256", 256, 0xFF, {{1, 255}, {0, 0}}}),
+                         [](const ::testing::TestParamInfo<BreakCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(TickPosition, BreakToRowZeroOfA256RowPatternPlaysAll256Rows) {
   xmw::Song song = basicSong(1, 2);

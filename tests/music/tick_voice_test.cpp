@@ -44,16 +44,13 @@ TEST_P(FinalVolume, IsTheProductOfTheFactorsTimesTheAmplification) {
   EXPECT_EQ(ch.rightVolume, c.expected * 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, FinalVolume,
-                         ::testing::Values(VolumeCase{64, 64, 64, 32768, 0, 64},
-                                           VolumeCase{64, 64, 64, 16384, 0, 32},
-                                           VolumeCase{32, 64, 64, 32768, 0, 32},
-                                           VolumeCase{64, 63, 64, 32768, 0, 63},
-                                           VolumeCase{64, 64, 32, 32768, 0, 32},
-                                           VolumeCase{64, 0, 64, 32768, 0, 0},
-                                           VolumeCase{64, 60, 64, 32768, 10, 64},
-                                           VolumeCase{64, 5, 64, 32768, -10, 0},
-                                           VolumeCase{64, 40, 64, 32768, -12, 28}));
+INSTANTIATE_TEST_SUITE_P(
+    Factors, FinalVolume,
+    ::testing::Values(VolumeCase{64, 64, 64, 32768, 0, 64}, VolumeCase{64, 64, 64, 16384, 0, 32},
+                      VolumeCase{32, 64, 64, 32768, 0, 32}, VolumeCase{64, 63, 64, 32768, 0, 63},
+                      VolumeCase{64, 64, 32, 32768, 0, 32}, VolumeCase{64, 0, 64, 32768, 0, 0},
+                      VolumeCase{64, 60, 64, 32768, 10, 64}, VolumeCase{64, 5, 64, 32768, -10, 0},
+                      VolumeCase{64, 40, 64, 32768, -12, 28}));
 
 struct PanCase {
   uint8_t panning, envelope;
@@ -238,8 +235,8 @@ TEST_F(TickVoice, SustainHoldsUntilKeyOffThenTheEnvelopeRunsOnAndEndsTheVoiceAtZ
 
   const std::vector<int32_t> held =
       collect(20, 0, [](const Channel& ch) { return int32_t{ch.volEnvPos}; });
-  EXPECT_EQ(held, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10, 10, 10, 10, 10,
-                                        10, 10, 10}));
+  EXPECT_EQ(held, (std::vector<int32_t>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                        10, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
   EXPECT_EQ(channel(0).volEnvValue, 32);
   EXPECT_EQ(channel(0).leftVolume, (kSampleVolume * 32 / 64) * 7u);
 
@@ -313,7 +310,6 @@ TEST_P(AutoVibratoSweep, RisesByTheSweepFactorsThenReachesFullDepth) {
 
 INSTANTIATE_TEST_SUITE_P(Sweeps, AutoVibratoSweep,
                          ::testing::Values(SweepCase{10, {1, 26, 51, 77, 102, 128, 153, 179, 204}},
-                                           SweepCase{2, {1}}, SweepCase{1, {}},
-                                           SweepCase{0, {}}));
+                                           SweepCase{2, {1}}, SweepCase{1, {}}, SweepCase{0, {}}));
 
 }  // namespace

@@ -29,7 +29,9 @@ void openForTicks(const xmw::Song& song, bool stereo = false, uint32_t amplifica
 // Runs playTick count times.
 void runTicks(int count);
 
-inline Channel& channel(int k) { return module.channels[k]; }
+inline Channel& channel(int k) {
+  return module.channels[k];
+}
 
 // Runs count ticks and collects value(channel k) after each.
 template <typename Read>
