@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "music/module.h"
@@ -49,6 +50,10 @@ struct PortaCase {
   std::vector<xmw::Cell> rows;
   std::vector<int32_t> pitchAfterRows;  // after the last tick of each row
 };
+
+void PrintTo(const PortaCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Portamento : public Effects, public ::testing::WithParamInterface<PortaCase> {};
 
@@ -155,6 +160,10 @@ struct NibbleCase {
   uint8_t expected;  // the merged parameter of the last row
 };
 
+void PrintTo(const NibbleCase& c, std::ostream* os) {
+  *os << "expects 0x" << std::hex << int{c.expected};
+}
+
 class VibratoMemory : public Effects, public ::testing::WithParamInterface<NibbleCase> {};
 
 TEST_P(VibratoMemory, TakesZeroNibblesFromTheMemory) {
@@ -225,6 +234,10 @@ struct SlideCase {
   std::vector<xmw::Cell> rows;           // row 0 sets the volume
   std::vector<int32_t> volumeAfterRows;  // after the last tick of each row
 };
+
+void PrintTo(const SlideCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VolumeSlide : public Effects, public ::testing::WithParamInterface<SlideCase> {};
 
@@ -330,6 +343,14 @@ TEST_F(Effects, NoteDelayOnASilentChannelStartsTheNoteLater) {
   const std::vector<int32_t> active =
       collect(6, 0, [](const Channel& ch) { return ch.flags & ChannelFlag::kActive; });
   EXPECT_EQ(active, (std::vector<int32_t>{0, 0, 0, 1, 1, 1}));
+}
+
+TEST_F(Effects, NoteDelayOnASoundingChannelDelaysAnInstrumentsVolumeToo) {
+  ASSERT_NO_FATAL_FAILURE(openForTicks(songOf({{kC4, 1, 0x10 + 20}, {0, 1, 0, 0x0E, 0xD2}})));
+  runTicks(6);
+  const std::vector<int32_t> volumes = collect(4, 0, [](const Channel& ch) { return ch.volume; });
+  EXPECT_EQ(volumes, (std::vector<int32_t>{20, 20, kSampleVolume, kSampleVolume}));
+  EXPECT_EQ(channel(0).pitch, 6144);  // nothing restarted
 }
 
 TEST_F(Effects, NoteDelayZeroAppliesTheCellAtTheRowStart) {

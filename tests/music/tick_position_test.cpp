@@ -1,6 +1,7 @@
 // The song position: row and order advance, restart, 256-row patterns, speed, pattern breaks.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,10 @@ struct SpeedCase {
   std::vector<int> rowLengths;  // of rows 0, 1 and 2
 };
 
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+  *os << "F" << std::hex << int{c.parameter};
+}
+
 class SetSpeed : public TickPosition, public ::testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(SetSpeed, SetsTheCurrentAndFollowingRowLengths) {
@@ -159,6 +164,10 @@ struct BreakCase {
   uint8_t parameter;
   std::vector<RowAt> after;  // rows played after the breaking row
 };
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PatternBreak : public TickPosition, public ::testing::WithParamInterface<BreakCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "music/module.h"
@@ -26,6 +27,11 @@ struct VolumeCase {
   int8_t tremolo;
   uint32_t expected;
 };
+
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+  *os << int{c.globalVolume} << "x" << int{c.volume} << "x" << int{c.envelope} << "x" << c.fade
+      << " tremolo " << int{c.tremolo};
+}
 
 class FinalVolume : public TickVoice, public ::testing::WithParamInterface<VolumeCase> {};
 
@@ -56,6 +62,10 @@ struct PanCase {
   uint8_t panning, envelope;
   uint32_t left, right;
 };
+
+void PrintTo(const PanCase& c, std::ostream* os) {
+  *os << "panning " << int{c.panning} << " envelope " << int{c.envelope};
+}
 
 class StereoPanning : public TickVoice, public ::testing::WithParamInterface<PanCase> {};
 
@@ -97,6 +107,10 @@ struct StepCase {
   int32_t pitch, effectPitch, autoVibratoPitch;
   uint32_t stepInt, stepFrac;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.pitch << "+" << c.effectPitch << "+" << c.autoVibratoPitch;
+}
 
 class Step : public TickVoice, public ::testing::WithParamInterface<StepCase> {};
 
@@ -283,6 +297,10 @@ struct SweepCase {
   uint8_t sweep;
   std::vector<int32_t> factors;  // after each envelope step, until full depth
 };
+
+void PrintTo(const SweepCase& c, std::ostream* os) {
+  *os << "sweep " << int{c.sweep};
+}
 
 class AutoVibratoSweep : public TickVoice, public ::testing::WithParamInterface<SweepCase> {};
 
