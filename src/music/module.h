@@ -296,7 +296,10 @@ struct Module {
   const NoteCell* orderRows[kOrderEntries] = {};  // per order index: its pattern's first cell
   uint8_t orderRowCounts[kOrderEntries] = {};     // per order index: rows; 0 stands for 256
   uint8_t tickCountdown = 0;                      // ticks left in the current row
-  uint8_t rowsLeft = 0;          // rows left in the current pattern, the current one included
+  // Rows left in the current pattern, the current one included: 1..257 (a pattern break sets
+  // one more than the rows it leaves, as the coming row start counts one off). Wider than a
+  // byte so that a break to the first row of a 256-row pattern can be expressed.
+  uint16_t rowsLeft = 0;
   uint32_t tickSamplesLeft = 0;  // frames still to render before the next tick
   Channel channels[kMaxChannels] = {};
   Sample* sampleRecords = nullptr;  // the first Sample record, inside sampleBlock
