@@ -97,10 +97,16 @@ void drawReliefWindow(int32_t first, int32_t end, int32_t lightColumn, int64_t l
     const int32_t base = kLightMapOrigin + static_cast<int32_t>(mapRow) * kReliefWidth +
                          kReliefWidth / 2 - lightColumn;
     const int32_t* rowOffsets = offsets + y * kReliefWidth;
-    for (int32_t x = first; x < rowEnd; ++x) {
-      const uint8_t v = LightMap[base + x + rowOffsets[x]];
-      storeEntry<BytesPerPixel>(shown + x * BytesPerPixel, palette + 4 * v);
+    if (first >= rowEnd) continue;
+    // All but the row's last value are stored as whole 4-byte entries; at 3 bytes per pixel
+    // the extra byte lands in the next pixel, which the next value then overwrites.
+    const int32_t last = rowEnd - 1;
+    for (int32_t x = first; x < last; ++x) {
+      const uint32_t v = LightMap[base + x + rowOffsets[x]];
+      std::memcpy(shown + x * BytesPerPixel, palette + 4 * v, 4);
     }
+    storeEntry<BytesPerPixel>(shown + last * BytesPerPixel,
+                              palette + 4 * LightMap[base + last + rowOffsets[last]]);
   }
 }
 
