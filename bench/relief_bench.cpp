@@ -39,10 +39,18 @@ void drawReliefAtTheCentre(benchmark::State& state, uint32_t depth) {
   }
 }
 
-void BM_DrawRelief32(benchmark::State& state) { drawReliefAlongThePath(state, 32); }
-void BM_DrawRelief24(benchmark::State& state) { drawReliefAlongThePath(state, 24); }
-void BM_DrawReliefCentre32(benchmark::State& state) { drawReliefAtTheCentre(state, 32); }
-void BM_DrawReliefCentre24(benchmark::State& state) { drawReliefAtTheCentre(state, 24); }
+void BM_DrawRelief32(benchmark::State& state) {
+  drawReliefAlongThePath(state, 32);
+}
+void BM_DrawRelief24(benchmark::State& state) {
+  drawReliefAlongThePath(state, 24);
+}
+void BM_DrawReliefCentre32(benchmark::State& state) {
+  drawReliefAtTheCentre(state, 32);
+}
+void BM_DrawReliefCentre24(benchmark::State& state) {
+  drawReliefAtTheCentre(state, 24);
+}
 
 // Decoding, relief maps, palettes and the multiply table, as initIntro runs them.
 void BM_PictureStartUp(benchmark::State& state) {

@@ -123,7 +123,7 @@ void buildPaletteSequenceFrom(const uint8_t* reliefPalette) {
       for (int k = 0; k < 3; ++k) {
         const uint8_t was = previous[4 * i + k];
         const uint8_t goal = TargetPalette[4 * i + k];
-        current[4 * i + k] = was < goal ? static_cast<uint8_t>(was + 1)
+        current[4 * i + k] = was < goal   ? static_cast<uint8_t>(was + 1)
                              : was > goal ? static_cast<uint8_t>(was - 1)
                                           : was;
       }
@@ -156,7 +156,9 @@ void decodeFlares() {
                  FlarePixels[2], nullptr);
 }
 
-void buildPaletteSequence() { buildPaletteSequenceFrom(kReliefPalette); }
+void buildPaletteSequence() {
+  buildPaletteSequenceFrom(kReliefPalette);
+}
 
 void buildMultiplyTable() {
   for (uint32_t a = 0; a < 256; ++a) {

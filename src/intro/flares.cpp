@@ -7,8 +7,8 @@
 #include "intro/intro_data.h"
 #include "intro/layers.h"
 
-TrailFlare trailFlares[kTrailFlareCount] = {
-    kInitialTrailFlares[0], kInitialTrailFlares[1], kInitialTrailFlares[2]};
+TrailFlare trailFlares[kTrailFlareCount] = {kInitialTrailFlares[0], kInitialTrailFlares[1],
+                                            kInitialTrailFlares[2]};
 int32_t shadowAnchorX = 0;
 int32_t shadowAnchorY = 0;
 
@@ -38,15 +38,14 @@ bool clipSpan(int64_t start, int32_t frameSize, Span& span) {
 }
 
 template <int BytesPerPixel>
-void addRows(const Span& columns, const Span& rows, const uint8_t* picture,
-             const uint8_t* scale) {
+void addRows(const Span& columns, const Span& rows, const uint8_t* picture, const uint8_t* scale) {
   for (int32_t r = 0; r < rows.length; ++r) {
-    uint8_t* out = BackBuffer + static_cast<size_t>((rows.frameStart + r) * kFrameWidth +
-                                                    columns.frameStart) *
-                                    BytesPerPixel;
-    const uint8_t* in = picture + static_cast<size_t>((rows.pictureStart + r) * kFlareSize +
-                                                      columns.pictureStart) *
-                                      BytesPerPixel;
+    uint8_t* out =
+        BackBuffer + static_cast<size_t>((rows.frameStart + r) * kFrameWidth + columns.frameStart) *
+                         BytesPerPixel;
+    const uint8_t* in =
+        picture + static_cast<size_t>((rows.pictureStart + r) * kFlareSize + columns.pictureStart) *
+                      BytesPerPixel;
     for (int32_t c = 0; c < columns.length; ++c) {
       for (int k = 0; k < 3; ++k) {  // blue, green, red; a fourth byte is left alone
         const uint32_t sum = uint32_t{out[k]} + scale[in[k]];
@@ -58,7 +57,9 @@ void addRows(const Span& columns, const Span& rows, const uint8_t* picture,
   }
 }
 
-int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
+int64_t magnitude(int64_t v) {
+  return v < 0 ? -v : v;
+}
 
 // Twice the point's distance from the centre column or from the centre row, whichever is
 // larger.

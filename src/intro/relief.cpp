@@ -36,8 +36,8 @@ void blurPass(uint8_t* h) {
     h[i] = static_cast<uint8_t>((h[i - 1] + h[i + 1] + h[i - w] + h[i + w]) >> 2);
   }
   for (int32_t i = kReliefPixels - w; i < kReliefPixels; ++i) {
-    h[i] = static_cast<uint8_t>(
-        (h[i - 1] + heightAt(h, i + 1) + h[i - w] + heightAt(h, i + w)) >> 2);
+    h[i] =
+        static_cast<uint8_t>((h[i - 1] + heightAt(h, i + 1) + h[i - w] + heightAt(h, i + w)) >> 2);
   }
 }
 
@@ -69,12 +69,14 @@ inline void storeEntry(uint8_t* pixel, const uint8_t* entry) {
   }
 }
 
+// An offset moves a look-up by at most 63 rows, plus one more where its 126 columns carry it
+// across a row end.
+constexpr int kReachRows = 64;
 // Rows whose light-map row (before the offset) lies outside this range would only read the
-// zero padding (offsets move a look-up by at most 64 rows, counting the carry of a column
-// look-up across a row end); they show palette entry 0 without reading. Inside it, every
-// look-up lies within the padded light map.
-constexpr int64_t kFirstReadRow = -(kLightMapPadRows - 64);
-constexpr int64_t kLastReadRow = kReliefHeight + kLightMapPadRows - 1 - 64;
+// zero padding; they show palette entry 0 without reading. Inside it, every look-up lies
+// within the padded light map.
+constexpr int64_t kFirstReadRow = -(kLightMapPadRows - kReachRows);
+constexpr int64_t kLastReadRow = kReliefHeight + kLightMapPadRows - 1 - kReachRows;
 
 // Draws columns [first, end) of every row, each value stored in the pixel that follows.
 template <int BytesPerPixel>
@@ -86,6 +88,7 @@ void drawReliefWindow(int32_t first, int32_t end, int32_t lightColumn, int64_t l
     // last one is dropped.
     uint8_t* shown = BackBuffer + static_cast<size_t>(y * kReliefWidth + 1) * BytesPerPixel;
     const int32_t rowEnd = y == kReliefHeight - 1 && end == kReliefWidth ? end - 1 : end;
+    if (first >= rowEnd) continue;
     const int64_t mapRow = y - lightRow + kReliefHeight / 2;
     if (mapRow < kFirstReadRow || mapRow > kLastReadRow) {
       for (int32_t x = first; x < rowEnd; ++x) {
@@ -97,7 +100,6 @@ void drawReliefWindow(int32_t first, int32_t end, int32_t lightColumn, int64_t l
     const int32_t base = kLightMapOrigin + static_cast<int32_t>(mapRow) * kReliefWidth +
                          kReliefWidth / 2 - lightColumn;
     const int32_t* rowOffsets = offsets + y * kReliefWidth;
-    if (first >= rowEnd) continue;
     // All but the row's last value are stored as whole 4-byte entries; at 3 bytes per pixel
     // the extra byte lands in the next pixel, which the next value then overwrites.
     const int32_t last = rowEnd - 1;
@@ -110,7 +112,9 @@ void drawReliefWindow(int32_t first, int32_t end, int32_t lightColumn, int64_t l
   }
 }
 
-int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
+int64_t magnitude(int64_t v) {
+  return v < 0 ? -v : v;
+}
 
 }  // namespace
 
@@ -162,9 +166,8 @@ void drawRelief() {
 
   // Only columns within 160 of the light: beyond them the light map is zero anyway.
   const int64_t first = lightColumn - kReliefWidth / 2 > 0 ? lightColumn - kReliefWidth / 2 : 0;
-  const int64_t end = lightColumn + kReliefWidth / 2 < kReliefWidth
-                          ? lightColumn + kReliefWidth / 2
-                          : kReliefWidth;
+  const int64_t end =
+      lightColumn + kReliefWidth / 2 < kReliefWidth ? lightColumn + kReliefWidth / 2 : kReliefWidth;
   if (first >= end) return;
 
   if (introBytesPerPixel() == 4) {

@@ -1,5 +1,7 @@
 // Conversion of the stored pictures, the relief run lists, the palette sequence and the
 // multiply table.
+#include "intro/asset_decoding.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "display/display_state.h"
-#include "intro/asset_decoding.h"
 #include "intro/embedded_assets.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
@@ -36,8 +37,8 @@ struct PixelCase {
 
 TEST_F(AssetDecoding, SixteenBitPixelsBecomeFramePixelsAndMask) {
   const PixelCase cases[] = {
-      {0x7FFF, {248, 248, 248}, 1}, {0x8000, {0, 0, 0}, 0},   {0x001F, {248, 0, 0}, 1},
-      {0x03E0, {0, 248, 0}, 1},     {0x7C00, {0, 0, 248}, 1}, {0x8421, {8, 8, 8}, 1},
+      {0x7FFF, {248, 248, 248}, 1}, {0x8000, {0, 0, 0}, 0},    {0x001F, {248, 0, 0}, 1},
+      {0x03E0, {0, 248, 0}, 1},     {0x7C00, {0, 0, 248}, 1},  {0x8421, {8, 8, 8}, 1},
       {0x0000, {0, 0, 0}, 0},       {0x2D4A, {80, 80, 88}, 1},
   };
   constexpr size_t n = std::size(cases);
@@ -96,8 +97,8 @@ TEST_F(AssetDecoding, PicturesFollowTheDisplayDepth) {
     EXPECT_EQ(SweepPixels[3 * sweepCount], 0xAA);
     for (int f = 0; f < 3; ++f) {
       for (size_t i = 0; i < flareCount; ++i) {
-        ASSERT_EQ(0, std::memcmp(&FlarePixels[f][3 * i],
-                                 &flares32[f * sizeof FlarePixels[0] + 4 * i], 3))
+        ASSERT_EQ(
+            0, std::memcmp(&FlarePixels[f][3 * i], &flares32[f * sizeof FlarePixels[0] + 4 * i], 3))
             << i;
       }
       EXPECT_EQ(FlarePixels[f][3 * flareCount], 0xAA);
@@ -121,14 +122,13 @@ TEST_F(AssetDecoding, FlaresAreReadFromTheirOwnFilesAfterTheHeader) {
 
 TEST_F(AssetDecoding, ShortTgaDataLeavesTheRestUntouched) {
   std::vector<uint8_t> file(18 + 3 * 2, 0);
-  file[18] = 0x1F;                        // pixel 0: blue
-  file[21] = 0x7C;                        // pixel 1: red
-  file[22] = 0xE0, file[23] = 0x03;       // pixel 2: green
+  file[18] = 0x1F;                   // pixel 0: blue
+  file[21] = 0x7C;                   // pixel 1: red
+  file[22] = 0xE0, file[23] = 0x03;  // pixel 2: green
   std::vector<uint8_t> pixels(4 * 4, 0xAA);
-  convertTgaFile(file.data(), static_cast<uint32_t>(file.size()), 2, 2, 4, pixels.data(),
-                 nullptr);
-  const std::vector<uint8_t> expected = {248, 0, 0,    0,    0,    0,    248,  0,
-                                         0,   248, 0,  0,    0xAA, 0xAA, 0xAA, 0xAA};
+  convertTgaFile(file.data(), static_cast<uint32_t>(file.size()), 2, 2, 4, pixels.data(), nullptr);
+  const std::vector<uint8_t> expected = {248, 0,   0, 0, 0,    0,    248,  0,
+                                         0,   248, 0, 0, 0xAA, 0xAA, 0xAA, 0xAA};
   EXPECT_EQ(pixels, expected);
 }
 
@@ -209,11 +209,11 @@ int bitsSet(const uint8_t* bitmaps) {
 
 TEST_F(AssetDecoding, RunListsSetTheirColumnsRows) {
   const auto stream = runStream({
-      {0, 0, {{0, 240}}},              // a whole column
-      {0, 2, {{10, 3}, {100, 1}}},     // two runs
-      {0, 9, {{239, 1}}},              // the last row only
-      {5, 319, {{0, 1}, {238, 2}}},    // the last column of a later bitmap
-      {15, 200, {{50, 10}}},           // the last bitmap
+      {0, 0, {{0, 240}}},            // a whole column
+      {0, 2, {{10, 3}, {100, 1}}},   // two runs
+      {0, 9, {{239, 1}}},            // the last row only
+      {5, 319, {{0, 1}, {238, 2}}},  // the last column of a later bitmap
+      {15, 200, {{50, 10}}},         // the last bitmap
   });
   std::vector<uint8_t> bitmaps(kReliefFrameCount * kReliefBitmapBytes, 0xFF);  // cleared first
   unpackReliefRuns(stream.data(), stream.size(), bitmaps.data());
@@ -284,7 +284,7 @@ TEST_F(AssetDecoding, MultiplyTableScalesByAOver256) {
   }
   EXPECT_EQ(MultiplyTable[255][1], 0);
   EXPECT_EQ(MultiplyTable[202][255], 201);
-  EXPECT_EQ(MultiplyTable[3][200], 2);   // row a is the first factor: 600 >> 8
+  EXPECT_EQ(MultiplyTable[3][200], 2);  // row a is the first factor: 600 >> 8
   EXPECT_EQ(MultiplyTable[64][100], 25);
   int largest = 0;
   for (auto& row : MultiplyTable) {

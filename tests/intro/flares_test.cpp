@@ -1,5 +1,7 @@
 // The light flares: clipping, scaled saturating adds, mirror points and strengths, and the
 // trail records that follow the light.
+#include "intro/flares.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "display/display_state.h"
 #include "intro/composer.h"
-#include "intro/flares.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
 #include "support/intro_picture_reset.h"
@@ -65,7 +66,7 @@ TEST_F(Flares, SquaresAreClippedToTheFrame) {
       {320, 240},  // only the bottom-right 32x32, picture columns and rows 0 to 31
       {0, 0},      // only the top-left 32x32, picture columns and rows 32 to 63
       {400, 100}, {100, -40}, {-32, 100}, {352, 100}, {100, 272},  // wholly outside
-      {-31, 100}, {351, 60},  {60, 271},  {160, -31},               // one column or row left
+      {-31, 100}, {351, 60},  {60, 271},  {160, -31},              // one column or row left
       {288, 208}, {32, 32},   {300, 50},  {160, 120},
   };
   for (uint32_t depth : {32u, 24u}) {

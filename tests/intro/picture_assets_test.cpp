@@ -10,16 +10,20 @@
 
 namespace {
 
-uint32_t le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
+uint32_t le16(const uint8_t* p) {
+  return p[0] | (p[1] << 8);
+}
+uint32_t le32(const uint8_t* p) {
+  return le16(p) | (le16(p + 2) << 16);
+}
 
 void expectTga(const char* name, const uint8_t* file, uint32_t size, uint32_t width,
                uint32_t height) {
   SCOPED_TRACE(name);
   ASSERT_EQ(size, 18 + width * height * 2 + 26);
-  EXPECT_EQ(file[0], 0);   // identification length
-  EXPECT_EQ(file[1], 0);   // no colour map
-  EXPECT_EQ(file[2], 2);   // uncompressed true colour
+  EXPECT_EQ(file[0], 0);                                   // identification length
+  EXPECT_EQ(file[1], 0);                                   // no colour map
+  EXPECT_EQ(file[2], 2);                                   // uncompressed true colour
   for (int i = 3; i < 8; ++i) EXPECT_EQ(file[i], 0) << i;  // colour-map specification
   EXPECT_EQ(le16(file + 8), 0u);
   EXPECT_EQ(le16(file + 10), 0u);
@@ -93,8 +97,7 @@ TEST(PictureAssets, ReliefRunsDescribeSixteenBitmaps) {
   EXPECT_NE(reliefRunFault(pastEnd, 3).find("past row 239"), std::string::npos);
   const uint8_t overlapping[] = {10, 5, 12, 1, 255};
   EXPECT_NE(reliefRunFault(overlapping, 5).find("overlapping"), std::string::npos);
-  EXPECT_NE(reliefRunFault(kReliefRuns, kReliefRunsSize - 1).find("ends early"),
-            std::string::npos);
+  EXPECT_NE(reliefRunFault(kReliefRuns, kReliefRunsSize - 1).find("ends early"), std::string::npos);
 }
 
 }  // namespace

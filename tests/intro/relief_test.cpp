@@ -1,5 +1,7 @@
 // The relief: offset maps from blurred height fields, the light map, and the layer's window,
 // one-pixel shift, right-edge wrap and palette step.
+#include "intro/relief.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "intro/composer.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
-#include "intro/relief.h"
 #include "support/intro_picture_reset.h"
 #include "support/system_reset.h"
 
@@ -20,7 +21,9 @@ namespace {
 constexpr int W = 320;
 constexpr int H = 240;
 
-void setBit(uint8_t* bitmap, int x, int y) { bitmap[y * 40 + x / 8] |= 0x80 >> (x % 8); }
+void setBit(uint8_t* bitmap, int x, int y) {
+  bitmap[y * 40 + x / 8] |= 0x80 >> (x % 8);
+}
 
 // The offsets of one relief frame worked out on a height map held between 50 zero rows above
 // and below, exactly as the linear neighbour rules describe it.
@@ -60,8 +63,8 @@ TEST_F(ReliefMaps, LightMapFallsOffAroundTheCentre) {
       {160, 120, 127},  // 20000 / 120 = 166, limited to 127
       {166, 121, 127},  // squared distance 37
       {166, 122, 125},  // squared distance 40
-      {170, 120, 90},   {160, 140, 38}, {120, 120, 11}, {160, 40, 3},
-      {60, 120, 1},      {0, 0, 0},      {319, 239, 0},  {160, 0, 1},
+      {170, 120, 90},  {160, 140, 38}, {120, 120, 11}, {160, 40, 3},
+      {60, 120, 1},    {0, 0, 0},      {319, 239, 0},  {160, 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LightMap[kLightMapOrigin + c.y * W + c.x], c.value) << c.x << "," << c.y;
@@ -181,17 +184,17 @@ TEST_F(ReliefLayer, DrawsTheWindowAroundTheLightOnePixelToTheRight) {
   struct Case {
     int lightX, lightRow, step, first, end;
   } cases[] = {
-      {0, 0, 42, 0, 160},       // the first frame: lit from (0, 0)
-      {160, 120, 0, 0, 320},    // the centre: every column
-      {280, 170, 40, 120, 320}, // the window reaches the right edge
+      {0, 0, 42, 0, 160},        // the first frame: lit from (0, 0)
+      {160, 120, 0, 0, 320},     // the centre: every column
+      {280, 170, 40, 120, 320},  // the window reaches the right edge
       {40, 70, 40, 0, 200},     {261, 162, 33, 101, 320}, {100, 95, 20, 0, 260},
       {479, 120, 42, 319, 320}, {-159, 120, 42, 0, 1},    {-160, 120, 42, 0, 0},
       {480, 120, 42, 0, 0},
   };
   for (uint32_t depth : {32u, 24u}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "depth " << depth << " light " << c.lightX << ","
-                                      << c.lightRow);
+      SCOPED_TRACE(testing::Message()
+                   << "depth " << depth << " light " << c.lightX << "," << c.lightRow);
       draw(c.lightX, c.lightRow, depth);
       if (c.end > c.first) {
         EXPECT_EQ(paletteStep, c.step);
@@ -226,7 +229,7 @@ TEST_F(ReliefLayer, NamedPixelsOfTheFirstCentreAndEdgeFrames) {
   EXPECT_EQ(pixel(1, 20)[0], 38);
   EXPECT_EQ(pixel(1, 130)[2], 7);  // drawn, from the zero rows below the light map
   EXPECT_EQ(pixel(1, 130)[0], 0);
-  EXPECT_EQ(pixel(0, 5)[2], 0);    // column 0 is left alone
+  EXPECT_EQ(pixel(0, 5)[2], 0);  // column 0 is left alone
   EXPECT_EQ(pixel(161, 0)[2], 0);
 
   draw(160, 120);
@@ -255,8 +258,8 @@ TEST_F(ReliefLayer, OffsetsDisplaceTheLookUpLinearly) {
     int value;
   } cases[] = {
       {300, 120, 30, 120, 99},
-      {160, 120, 63 * W, 120, 4},     // 63 rows down
-      {200, 120, -126, 120, 2},       // 126 columns left: column 74
+      {160, 120, 63 * W, 120, 4},         // 63 rows down
+      {200, 120, -126, 120, 2},           // 126 columns left: column 74
       {40, 100, 20 * W + 126, 120, 127},  // 20 rows down, 126 columns right: near the centre
       // 114 rows above the first computed row: from the zero rows.
       {0, 0, -63 * W - 126, 170, 0},
