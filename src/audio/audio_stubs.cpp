@@ -3,7 +3,11 @@
 #include "audio/output_stream.h"
 #include "audio/playback.h"
 
-int32_t openOutputStream(WindowHandle, uint32_t, uint32_t) { return 0; }
+int32_t openOutputStream(WindowHandle, uint32_t, uint32_t) {
+  return 0;
+}
 void closeOutputStream() {}
-int32_t startPlayback() { return 1; }
+int32_t startPlayback() {
+  return 1;
+}
 void stopPlayback() {}
