@@ -10,6 +10,7 @@
 #include "intro/text_writer.h"
 #include "platform/fake/fake_platform.h"
 #include "shell/shell_state.h"
+#include "support/intro_picture_reset.h"
 #include "support/system_reset.h"
 
 void resetIntroLayers() {
@@ -26,13 +27,8 @@ void resetIntroLayers() {
   glowDivider = 0;
   SpriteFrames = kSpriteFrames;
   GlowFrames = kGlowFrames;
-  shadowAnchorX = 0;
-  shadowAnchorY = 0;
   std::memset(expandedFont, 0, sizeof expandedFont);
-  std::memset(FontPixels, 0, sizeof FontPixels);
-  std::memset(SweepPixels, 0, sizeof SweepPixels);
-  std::memset(SweepMask, 0, sizeof SweepMask);
-  std::memset(SpritePixels, 0, sizeof SpritePixels);
+  resetIntroPictures();
 }
 
 void setUpFakeDisplay(uint32_t width, uint32_t height, uint32_t depth) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// resetSystem() plus the records of the text writer, sweep, sprite, glow and info font, the
-// shadow anchor, and the converted pictures these layers read.
+// resetSystem() and resetIntroPictures() plus the records of the text writer, sweep, sprite,
+// glow and info font.
 void resetIntroLayers();
 
 // The real display set-up (sound off) on a fake display that accepts only this mode.
