@@ -7,8 +7,8 @@
 inline constexpr int kInfoGlyphCount = 42;
 inline constexpr int kInfoGlyphWidth = 8;
 inline constexpr int kInfoGlyphHeight = 10;
-inline constexpr int kInfoFontBytes = kInfoGlyphCount * kInfoGlyphHeight;  // 420
-inline constexpr int kExpandedFontRowBytes = kInfoGlyphCount * kInfoGlyphWidth;  // 336
+inline constexpr int kInfoFontBytes = kInfoGlyphCount * kInfoGlyphHeight;            // 420
+inline constexpr int kExpandedFontRowBytes = kInfoGlyphCount * kInfoGlyphWidth;      // 336
 inline constexpr int kExpandedFontBytes = kExpandedFontRowBytes * kInfoGlyphHeight;  // 3360
 
 // The font's characters in glyph order (glyph 0 is the blank), ended by a zero byte.

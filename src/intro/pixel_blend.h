@@ -23,7 +23,9 @@ inline uint8_t subtractSaturated(uint8_t a, uint32_t b) {
 
 #if VABRIX_PIXEL_SIMD
 // The blue, green and red bytes of four 4-byte pixels; the fourth byte of each is left out.
-inline __m128i colourBytes4() { return _mm_set1_epi32(0x00FFFFFF); }
+inline __m128i colourBytes4() {
+  return _mm_set1_epi32(0x00FFFFFF);
+}
 
 // Four mask bytes (non-zero: set) widened to the colour bytes of four 4-byte pixels.
 inline __m128i pixelMask4(const uint8_t* mask) {
@@ -37,11 +39,17 @@ inline __m128i pixelMask4(const uint8_t* mask) {
 }
 
 // Each byte shifted right by 1 (or 3), as bytes.
-inline __m128i halfBytes(__m128i v) { return _mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi8(0x7F)); }
+inline __m128i halfBytes(__m128i v) {
+  return _mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi8(0x7F));
+}
 inline __m128i eighthBytes(__m128i v) {
   return _mm_and_si128(_mm_srli_epi16(v, 3), _mm_set1_epi8(0x1F));
 }
 
-inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i load16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store16(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 #endif

@@ -13,9 +13,9 @@
 const char Charset[kCharsetSize + 1] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890+-/%=!?.,()&'*# :";
 
 const int32_t GlyphWidths[kCharsetSize] = {
-    10, 10, 8,  9,  10, 9,  9,  10, 5,  7,  11, 8,  11, 9,  9,  9,  9,  10,
-    7,  8,  9,  9,  12, 9,  9,  8,  7,  12, 11, 14, 11, 12, 11, 11, 11, 11,
-    12, 10, 11, 19, 11, 5,  11, 6,  6,  10, 10, 14, 7,  11, 14, 10, 6,
+    10, 10, 8,  9,  10, 9, 9,  10, 5, 7,  11, 8,  11, 9,  9,  9,  9,  10,
+    7,  8,  9,  9,  12, 9, 9,  8,  7, 12, 11, 14, 11, 12, 11, 11, 11, 11,
+    12, 10, 11, 19, 11, 5, 11, 6,  6, 10, 10, 14, 7,  11, 14, 10, 6,
 };
 
 const uint8_t* TextPages = kTextPages;
@@ -51,7 +51,8 @@ constexpr std::array<int32_t, kCharsetSize> kGlyphColumns = [] {
 constexpr std::array<int8_t, 256> kCharsetIndex = [] {
   std::array<int8_t, 256> index{};
   index.fill(-1);
-  for (int i = 0; i < kCharsetSize; ++i) index[static_cast<uint8_t>(Charset[i])] = static_cast<int8_t>(i);
+  for (int i = 0; i < kCharsetSize; ++i)
+    index[static_cast<uint8_t>(Charset[i])] = static_cast<int8_t>(i);
   return index;
 }();
 
@@ -85,7 +86,9 @@ uint32_t canvasPixel(int32_t index) {
 
 }  // namespace
 
-int32_t charsetIndex(uint8_t c) { return kCharsetIndex[c]; }
+int32_t charsetIndex(uint8_t c) {
+  return kCharsetIndex[c];
+}
 
 void measureLine() {
   TextWriterState& t = textWriterState;
@@ -190,18 +193,24 @@ void overlayText() {
 #endif
     for (; i < kCanvasPixels; ++i) {
       if (mask[i] == 0) continue;
-      for (int b = 0; b < 3; ++b) frame[i * 4 + b] = addSaturated(frame[i * 4 + b], canvas[i * 4 + b] >> 1);
+      for (int b = 0; b < 3; ++b)
+        frame[i * 4 + b] = addSaturated(frame[i * 4 + b], canvas[i * 4 + b] >> 1);
     }
     return;
   }
   for (int32_t i = 0; i < kCanvasPixels; ++i) {
     if (mask[i] == 0) continue;
-    for (int b = 0; b < 3; ++b) frame[i * 3 + b] = addSaturated(frame[i * 3 + b], canvas[i * 4 + b] >> 1);
+    for (int b = 0; b < 3; ++b)
+      frame[i * 3 + b] = addSaturated(frame[i * 3 + b], canvas[i * 4 + b] >> 1);
   }
 }
 
-int32_t textShadowX() { return (shadowAnchorX - kCanvasWidth / 2) >> 2; }
-int32_t textShadowY() { return ((shadowAnchorY - kCanvasHeight / 2) >> 2) + 30; }
+int32_t textShadowX() {
+  return (shadowAnchorX - kCanvasWidth / 2) >> 2;
+}
+int32_t textShadowY() {
+  return ((shadowAnchorY - kCanvasHeight / 2) >> 2) + 30;
+}
 
 // The shadow subtracts one eighth of the canvas where the canvas is not zero. It is drawn at
 // 3 bytes per pixel as well, with the same placement and strength, so that the text looks the

@@ -69,7 +69,9 @@ void renderOneFrame(uint64_t frame) {
   presentFrame();
 }
 
-uint32_t surfaceBytesPerPixel() { return displayState.modeDepth == 32 ? 4 : 3; }
+uint32_t surfaceBytesPerPixel() {
+  return displayState.modeDepth == 32 ? 4 : 3;
+}
 
 #if defined(VABRIX_HAVE_PNG)
 // The presented surface as an RGB picture (blue, green, red in memory; a fourth byte dropped).
@@ -188,8 +190,10 @@ int renderVideo(const RenderOptions& options) {
   const int wavFile = mkstemps(wavPath, 4);
   bool withSound = false;
   if (wavFile < 0) {
-    std::fprintf(stderr, "vabrix-render: warning: no temporary file for the song (%s); the video "
-                 "is silent\n", std::strerror(errno));
+    std::fprintf(stderr,
+                 "vabrix-render: warning: no temporary file for the song (%s); the video "
+                 "is silent\n",
+                 std::strerror(errno));
   } else {
     close(wavFile);
     RenderOptions song = options;
@@ -199,7 +203,8 @@ int renderVideo(const RenderOptions& options) {
     song.wavFile = wavPath;
     withSound = renderSong(song) == 0;
     if (!withSound) {
-      std::fprintf(stderr, "vabrix-render: warning: the song could not be rendered; the video "
+      std::fprintf(stderr,
+                   "vabrix-render: warning: the song could not be rendered; the video "
                    "is silent\n");
     }
   }

@@ -1,11 +1,12 @@
 // The info bar: its rows, the slide, the status line's layout and the scroller.
+#include "display/info_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "display/display_state.h"
-#include "display/info_bar.h"
 #include "display/info_font.h"
 #include "intro/composer.h"
 #include "support/intro_layer_fixtures.h"
@@ -38,8 +39,8 @@ class InfoBarTest : public ::testing::TestWithParam<int> {
         if (pixel(x + c, y)[b] != want) {
           return ::testing::AssertionFailure()
                  << "pixel (" << x + c << ", " << y << ") byte " << b << " is "
-                 << int(pixel(x + c, y)[b]) << ", glyph " << glyph << " row " << glyphRow
-                 << " has " << int(want);
+                 << int(pixel(x + c, y)[b]) << ", glyph " << glyph << " row " << glyphRow << " has "
+                 << int(want);
         }
       }
     }
@@ -108,7 +109,7 @@ TEST_P(InfoBarTest, PartlyShownBandsShowTheLowestStatusRowsAndTheTopScrollerRows
   draw(3);
   ASSERT_EQ(infoBar.slideRows, 3);
   for (int r = 0; r < 3; ++r) {
-    EXPECT_TRUE(showsGlyphRow(8, r, glyphNumber('V'), 7 + r));       // status cell 1
+    EXPECT_TRUE(showsGlyphRow(8, r, glyphNumber('V'), 7 + r));          // status cell 1
     EXPECT_TRUE(showsGlyphRow(0, 237 + r, glyphNumber('A'), r, 2, 6));  // scroller, pixel 2
   }
   EXPECT_EQ(pixel(0, 3)[0], 7);

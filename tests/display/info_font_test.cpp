@@ -1,10 +1,11 @@
 // The info font: packed layout, expansion into frame colours, glyph numbers and the blitters.
+#include "display/info_font.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "display/info_font.h"
 #include "intro/composer.h"
 #include "support/intro_layer_fixtures.h"
 
@@ -25,7 +26,8 @@ TEST_F(InfoFontTest, PackedFontHoldsRowRofGlyphGAtRTimes42PlusG) {
   EXPECT_EQ(std::strlen(infoCharset), 42u);
   const struct {
     int glyph, row, bits;
-  } rows[] = {{5, 1, 0xC6}, {5, 8, 0x0E}, {41, 5, 0xFE}, {37, 4, 0xCE}, {33, 8, 0x64}, {1, 3, 0x6E}};
+  } rows[] = {{5, 1, 0xC6},  {5, 8, 0x0E},  {41, 5, 0xFE},
+              {37, 4, 0xCE}, {33, 8, 0x64}, {1, 3, 0x6E}};
   for (const auto& r : rows) EXPECT_EQ(infoFont[r.row * 42 + r.glyph], r.bits) << r.glyph;
   for (int g = 0; g < 42; ++g) {
     EXPECT_EQ(infoFont[g], 0) << "top row of glyph " << g;
@@ -54,8 +56,8 @@ TEST_F(InfoFontTest, GlyphNumberIsThePositionInTheSetAndBlankOutsideIt) {
   const struct {
     char c;
     int glyph;
-  } cases[] = {{' ', 0}, {'0', 1}, {'9', 10}, {'A', 11}, {'Z', 36}, {'@', 37}, {'.', 38},
-               {':', 39}, {'/', 40}, {'-', 41}, {'a', 0}, {',', 0}, {'\0', 0}, {'\xFF', 0}};
+  } cases[] = {{' ', 0},  {'0', 1},  {'9', 10}, {'A', 11}, {'Z', 36}, {'@', 37}, {'.', 38},
+               {':', 39}, {'/', 40}, {'-', 41}, {'a', 0},  {',', 0},  {'\0', 0}, {'\xFF', 0}};
   for (const auto& c : cases) EXPECT_EQ(glyphNumber(c.c), c.glyph) << c.c;
 }
 

@@ -78,9 +78,9 @@ TEST_P(SmallLayersTest, SweepAddsHalfWhereMaskedAndSaturates) {
 
 TEST_P(SmallLayersTest, SpriteAddsOpaquePixelsAndLoopsEvery36Frames) {
   std::vector<uint8_t> indices(36 * 6100, 0);
-  indices[0] = 5;                     // frame 0, (0, 0)
-  indices[6100 + 99] = 3;  // frame 1, (99, 0)
-  indices[60 * 100 + 50] = 0;         // frame 0, (50, 60): transparent
+  indices[0] = 5;              // frame 0, (0, 0)
+  indices[6100 + 99] = 3;      // frame 1, (99, 0)
+  indices[60 * 100 + 50] = 0;  // frame 0, (50, 60): transparent
   SpriteFrames = indices.data();
   std::memset(SpritePixels, 0, sizeof SpritePixels);
   uint8_t* p0 = SpritePixels;
@@ -121,8 +121,8 @@ TEST_P(SmallLayersTest, GlowPlaysForwardAndBackwardEveryFourFrames) {
   GlowFrames = glow.data();
   const struct {
     int firstComposed, lastComposed, shown;
-  } spans[] = {{0, 3, 0}, {4, 7, 1}, {36, 39, 9}, {40, 43, 10}, {44, 47, 9}, {76, 79, 1},
-               {80, 83, 0}, {84, 87, 1}};
+  } spans[] = {{0, 3, 0},   {4, 7, 1},   {36, 39, 9}, {40, 43, 10},
+               {44, 47, 9}, {76, 79, 1}, {80, 83, 0}, {84, 87, 1}};
   int composed = 0;
   for (const auto& s : spans) {
     while (composed < s.firstComposed) {

@@ -1,5 +1,7 @@
 // The text writer: measuring and centring, spaces, line and page ends, hold and wipe timing,
 // the mask, the overlay and the shadow's placement.
+#include "intro/text_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "intro/composer.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
-#include "intro/text_writer.h"
 #include "support/intro_layer_fixtures.h"
 
 namespace {
@@ -28,7 +29,9 @@ void fillFontWithColumns() {
   }
 }
 
-const uint8_t* canvasAt(int x, int y) { return TextCanvas + (y * kCanvasWidth + x) * 4; }
+const uint8_t* canvasAt(int x, int y) {
+  return TextCanvas + (y * kCanvasWidth + x) * 4;
+}
 
 bool canvasSet(int x, int y) {
   const uint8_t* p = canvasAt(x, y);
@@ -127,7 +130,9 @@ TEST_F(TextWriterTest, SpacesAdvanceTwelvePixelsAndCountInTheCentring) {
 }
 
 TEST_F(TextWriterTest, EmptyLinesMoveDownWithoutTakingAFrame) {
-  useText("A\x01\x01" "B\x01\x02");
+  useText(
+      "A\x01\x01"
+      "B\x01\x02");
   frames(1);
   EXPECT_EQ(textWriterState.lineTop, 0);
   frames(1);
@@ -139,7 +144,9 @@ TEST_F(TextWriterTest, EmptyLinesMoveDownWithoutTakingAFrame) {
 }
 
 TEST_F(TextWriterTest, PageIsHeldThenWipedInStaggeredStrips) {
-  useText("A\x01\x02" "B\x01\x02");
+  useText(
+      "A\x01\x02"
+      "B\x01\x02");
   frames(1);
   frames(1);  // reads the page end: draws nothing
   EXPECT_EQ(textWriterState.wipeActive, 1);
@@ -249,9 +256,9 @@ TEST_F(TextWriterTest, ShadowFollowsTheAnchorAndSubtractsAnEighth) {
     int sx, sy;
     int firstRow, lastRow, firstColumn, lastColumn;
   } cases[] = {
-      {0, 0, -40, 11, 11, 158, 0, 279},        // first frame: anchor still (0, 0)
-      {320, 240, 40, 71, 71, 218, 40, 319},    // second frame: mirror of the light at (0, 0)
-      {160, 120, 0, 41, 41, 188, 0, 319},      // light at the centre
+      {0, 0, -40, 11, 11, 158, 0, 279},             // first frame: anchor still (0, 0)
+      {320, 240, 40, 71, 71, 218, 40, 319},         // second frame: mirror of the light at (0, 0)
+      {160, 120, 0, 41, 41, 188, 0, 319},           // light at the centre
       {160, 120 - 4 * 60, 0, -19, 0, 128, 0, 319},  // above the top edge: clipped rows
   };
   for (int depth : {32, 24}) {
@@ -272,7 +279,8 @@ TEST_F(TextWriterTest, ShadowFollowsTheAnchorAndSubtractsAnEighth) {
           const uint8_t* p = BackBuffer + (y * kFrameWidth + x) * bytes;
           const bool inside =
               y >= c.firstRow && y <= c.lastRow && x >= c.firstColumn && x <= c.lastColumn;
-          ASSERT_EQ(p[0], inside ? 100 - 31 : 100) << depth << " " << c.anchorX << " " << x << "," << y;
+          ASSERT_EQ(p[0], inside ? 100 - 31 : 100)
+              << depth << " " << c.anchorX << " " << x << "," << y;
           ASSERT_EQ(p[2], p[0]);
           if (bytes == 4) {
             ASSERT_EQ(p[3], 0);
@@ -297,7 +305,12 @@ TEST_F(TextWriterTest, ShadowFollowsTheAnchorAndSubtractsAnEighth) {
 TEST_F(TextWriterTest, LinesPastTheCanvasAreClippedNotWrittenOutside) {
   // Five lines and an over-wide line: the text breaks the stored limits; drawing stays inside.
   std::string wide(40, 'W');  // 480 pixels
-  useText(wide + "\x01" "A\x01" "A\x01" "A\x01" "A\x01\x02");
+  useText(wide +
+          "\x01"
+          "A\x01"
+          "A\x01"
+          "A\x01"
+          "A\x01\x02");
   frames(44);  // 40 + 4 glyphs; the fifth line would start below the canvas
   EXPECT_EQ(textWriterState.lineTop, 152);
   EXPECT_TRUE(canvasSet(0, 0));
