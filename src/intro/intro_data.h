@@ -18,6 +18,7 @@ inline constexpr int kGlowFrameCount = 11;
 inline constexpr int kReliefFrameCount = 16;
 inline constexpr int kReliefBitmapBytes = 9600;
 inline constexpr int kPaletteCount = 255;
+inline constexpr int kPaletteBytes = 256 * 4;
 
 // Frame pixels (3 or 4 bytes by display depth; reserved for 4).
 extern uint8_t SweepPixels[kSweepWidth * kSweepHeight * 4];
@@ -30,6 +31,9 @@ extern uint8_t SpritePixels[kSpriteFrameCount * kSpriteWidth * kSpriteHeight * 3
 extern uint8_t ReliefBitmaps[kReliefFrameCount * kReliefBitmapBytes];
 // 255 palettes of 256 entries (blue, green, red, 0), then the target palette.
 extern uint8_t PaletteSequence[(kPaletteCount + 1) * 256 * 4];
+// Palette 0 of the sequence, and the palette the sequence moves toward, right after the last.
+inline uint8_t* const BasePalette = PaletteSequence;
+inline uint8_t* const TargetPalette = PaletteSequence + kPaletteCount * kPaletteBytes;
 extern uint8_t MultiplyTable[256][256];
 
 // The light's mirror point as the mirror flares recorded it in the previous frame.

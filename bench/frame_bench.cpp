@@ -1,0 +1,68 @@
+// Frame composition at 32 and 24 bits and the info bar, set up through the real display path
+// on the fake platform.
+#include <benchmark/benchmark.h>
+
+#include "display/display_state.h"
+#include "display/info_bar.h"
+#include "intro/composer.h"
+#include "platform/fake/fake_platform.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+void setUpDisplayAt(uint32_t depth) {
+  fake::reset();
+  fake::state().acceptedModes = {{320, 240, depth}};
+  static int window;
+  shellState = ShellState{};
+  shellState.window = reinterpret_cast<WindowHandle>(&window);
+  shellState.noSound = 1;
+  setUpDisplay();
+}
+
+void composeFrameAt(benchmark::State& state) {
+  setUpDisplayAt(static_cast<uint32_t>(state.range(0)));
+  for (auto _ : state) {
+    composeFrame();
+    benchmark::DoNotOptimize(BackBuffer[0]);
+  }
+}
+BENCHMARK(composeFrameAt)->Arg(32)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+void drawInfoBarShown(benchmark::State& state) {
+  setUpDisplayAt(static_cast<uint32_t>(state.range(0)));
+  infoBar = InfoBar{.scrollText = infoBar.scrollText};
+  infoBar.barOn = 1;
+  for (int i = 0; i < 10; ++i) drawInfoBar();  // fully slid in
+  for (auto _ : state) {
+    drawInfoBar();
+    benchmark::DoNotOptimize(BackBuffer[0]);
+  }
+}
+BENCHMARK(drawInfoBarShown)->Arg(32)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Each layer alone at 32 bits, to see where a frame's time goes.
+namespace {
+
+template <void (*kLayer)()>
+void layerAt32(benchmark::State& state) {
+  setUpDisplayAt(32);
+  for (int i = 0; i < 30; ++i) composeFrame();  // text on the canvas, flares on screen
+  for (auto _ : state) {
+    kLayer();
+    benchmark::DoNotOptimize(BackBuffer[0]);
+  }
+}
+
+}  // namespace
+
+#include "intro/layers.h"
+BENCHMARK_TEMPLATE(layerAt32, drawRelief)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt32, drawSweep)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt32, runTextWriter)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt32, drawMirrorFlares)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt32, drawTrailFlares)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt32, drawSprite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt32, drawGlowStrip)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# vabrix-render writes the intro's frames as PNG files and, when ffmpeg is installed, a video.
+# Usage: render_frames_test.sh BUILD_DIR
+set -euo pipefail
+build=${1:?build folder}
+render="$build/src/render/vabrix-render"
+[ -x "$render" ] || { echo "no vabrix-render in $build"; exit 77; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+"$render" --frames 3 --from 40 --bar --png "$out/a" --quiet 2>/dev/null
+for n in 00040 00041 00042; do
+  f="$out/a/frame_$n.png"
+  [ -s "$f" ] || { echo "missing $f"; exit 1; }
+  head -c 8 "$f" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || { echo "$f is no PNG"; exit 1; }
+done
+[ ! -e "$out/a/frame_00039.png" ] && [ ! -e "$out/a/frame_00043.png" ] || { echo "extra frames"; exit 1; }
+
+# 640x480 doubles the frame; depth 16 is drawn as 24 and gives the same pictures.
+"$render" --frames 1 --from 5 --mode 640x480 --depth 24 --png "$out/b" --quiet 2>/dev/null
+"$render" --frames 1 --from 5 --mode 640x480 --depth 16 --png "$out/c" --quiet 2>/dev/null
+cmp "$out/b/frame_00005.png" "$out/c/frame_00005.png"
+size=$(head -c 24 "$out/b/frame_00005.png" | tail -c 8 | od -An -tx1 | tr -d ' \n')
+[ "$size" = 00000280000001e0 ] || { echo "640x480 frame has size $size"; exit 1; }
+
+if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
+  "$render" --video "$out/v.mp4" --seconds 1 --quiet 2>"$out/video.log" || { cat "$out/video.log"; exit 1; }
+  frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames \
+           -of csv=p=0 "$out/v.mp4")
+  [ "$frames" = 60 ] || { echo "video has $frames frames, not 60"; exit 1; }
+fi
+# Without ffmpeg on the PATH the video command says so and fails.
+if PATH=/nonexistent "$render" --video "$out/w.mp4" --seconds 1 --quiet 2>"$out/none.log"; then
+  echo "video without ffmpeg succeeded"; exit 1
+fi
+grep -q "ffmpeg is not installed" "$out/none.log"
+echo ok
