@@ -2,6 +2,7 @@
 // stored format.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
   try {
     std::fprintf(stderr, "asset-gen: drawing the artwork...\n");
     const std::vector<assetgen::AssetFile> assets = assetgen::generateAssets();
+    std::error_code ignored;  // a folder that cannot be made shows up as a write error below
+    std::filesystem::create_directories(outDir, ignored);
+    if (!previewDir.empty()) std::filesystem::create_directories(previewDir, ignored);
     for (const assetgen::AssetFile& f : assets) {
       const std::string path = outDir + "/" + f.name;
       std::ofstream out(path, std::ios::binary);

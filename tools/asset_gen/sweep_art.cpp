@@ -1,6 +1,7 @@
 // The sweep: a night panorama 630 pixels wide for the window to pan over. Stars above, a ringed
 // planet, two mountain ranges with cyan rims, and a perspective grid running to the horizon.
 // Black stays black, so the relief shows through everywhere between the shapes.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,22 +15,32 @@ constexpr int kW = 630;
 constexpr int kH = 194;
 constexpr double kHorizon = 142.0;
 
-// A ridge line by midpoint displacement: rows for columns 0..kW-1.
-std::vector<double> ridge(uint32_t seed, double base, double spread, double roughness) {
+// A mountain range's ridge: the highest of a row of peaks with straight flanks, roughened by
+// midpoint displacement. Rows for columns 0..kW-1 (smaller is higher).
+std::vector<double> ridge(uint32_t seed, int peaks, double top, double bottom, double roughness) {
+  art::Rng rng(seed);
+  std::vector<double> out(kW, kHorizon);
+  for (int i = 0; i < peaks; ++i) {
+    const double px = (i + 0.2 + 0.6 * rng.unit()) * kW / peaks;
+    const double py = art::mix(top, bottom, rng.unit());
+    const double slopeLeft = 0.45 + 0.5 * rng.unit();
+    const double slopeRight = 0.45 + 0.5 * rng.unit();
+    for (int x = 0; x < kW; ++x) {
+      const double dx = x + 0.5 - px;
+      const double y = py + (dx < 0 ? -dx * slopeLeft : dx * slopeRight);
+      out[x] = std::min(out[x], y);
+    }
+  }
   constexpr int kSize = 1024;
   std::vector<double> h(kSize + 1, 0.0);
-  art::Rng rng(seed);
-  h[0] = base + (rng.unit() - 0.5) * spread;
-  h[kSize] = base + (rng.unit() - 0.5) * spread;
-  double amplitude = spread;
+  double amplitude = roughness;
   for (int step = kSize; step > 1; step /= 2) {
     for (int i = step / 2; i < kSize; i += step) {
       h[i] = (h[i - step / 2] + h[i + step / 2]) / 2.0 + (rng.unit() - 0.5) * amplitude;
     }
-    amplitude *= roughness;
+    amplitude *= 0.6;
   }
-  std::vector<double> out(kW);
-  for (int x = 0; x < kW; ++x) out[x] = h[x + 200];
+  for (int x = 0; x < kW; ++x) out[x] = std::min(out[x] + h[x], kHorizon);
   return out;
 }
 
@@ -101,8 +112,8 @@ void drawPlanet(RgbImage& img) {
 }
 
 void drawMountains(RgbImage& img) {
-  const std::vector<double> far = ridge(0xFA2u, 100.0, 70.0, 0.58);
-  const std::vector<double> near = ridge(0x4EA2u, 120.0, 60.0, 0.55);
+  const std::vector<double> far = ridge(0xFA2u, 9, 62.0, 104.0, 34.0);
+  const std::vector<double> near = ridge(0x4EA2u, 6, 96.0, 124.0, 26.0);
   for (int x = 0; x < kW; ++x) {
     for (int y = 0; y < static_cast<int>(kHorizon); ++y) {
       const double py = y + 0.5;
@@ -164,8 +175,8 @@ void drawGrid(RgbImage& img) {
 RgbImage makeSweepPicture() {
   RgbImage img(kW, kH);
   drawStars(img);
-  drawMountains(img);
   drawPlanet(img);
+  drawMountains(img);
   drawGrid(img);
   for (art::Rgb& c : img.pixels) c = {art::clamp01(c.r), art::clamp01(c.g), art::clamp01(c.b)};
   return img;
