@@ -105,14 +105,15 @@ std::vector<uint8_t> encodeReliefRuns(const std::vector<ReliefBitmap>& bitmaps) 
 }
 
 std::vector<uint8_t> makeReliefPalette() {
-  // Light values 0 to 127 select entries 0 to 127: black, indigo, violet-blue, cyan, white.
+  // Light values 0 to 127 select entries 0 to 127: black, indigo, violet-blue, cyan, and a
+  // cyan-white highlight that leaves the text added over it some room.
   struct Stop {
     int index;
     art::Rgb colour;  // 0..63
   };
   const Stop stops[] = {{0, {0, 0, 0}},      {3, {4, 2, 14}},     {10, {12, 6, 34}},
-                        {24, {22, 14, 54}},  {45, {20, 34, 63}},  {75, {36, 56, 63}},
-                        {110, {56, 63, 63}}, {127, {63, 63, 63}}, {255, {63, 63, 63}}};
+                        {24, {20, 12, 50}},  {45, {16, 28, 56}},  {75, {26, 44, 62}},
+                        {110, {42, 57, 63}}, {127, {56, 63, 63}}, {255, {56, 63, 63}}};
   std::vector<uint8_t> out;
   for (int i = 0; i < 256; ++i) {
     int s = 0;

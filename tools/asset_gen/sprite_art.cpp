@@ -91,8 +91,8 @@ double shadeRay(const Pose& pose, double vx, double vy) {
   // Twelve bands around the ring, so the spin shows even where the outline does not change.
   const double around = art::angleTurns(o.z, o.x);
   const double band = 0.5 + 0.5 * art::cosTurns(around * 12.0);
-  const double banding = 0.62 + 0.38 * art::smoothstep(0.3, 0.7, band);
-  return art::clamp01((0.3 + 0.75 * diffuse) * banding + 0.6 * spec);
+  const double banding = 0.72 + 0.28 * art::smoothstep(0.3, 0.7, band);
+  return art::clamp01((0.14 + 0.95 * diffuse) * banding + 0.9 * spec);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ std::vector<uint8_t> makeSpritePalette() {
     // that reaches a pale cyan-white at the top.
     const double r = 63.0 * t * t;
     const double g = 63.0 * t * (0.3 + 0.7 * t);
-    const double b = i == 0 ? 0.0 : 63.0 * std::min(1.0, 0.3 + 1.1 * t);
+    const double b = i == 0 ? 0.0 : 63.0 * (0.18 + 0.82 * t);
     out.push_back(static_cast<uint8_t>(art::quantize(r, 63)));
     out.push_back(static_cast<uint8_t>(art::quantize(g, 63)));
     out.push_back(static_cast<uint8_t>(art::quantize(b, 63)));
