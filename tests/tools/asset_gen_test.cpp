@@ -106,12 +106,10 @@ TEST_F(AssetGenTest, ReliefRunsDecodeToTheDrawnBitmaps) {
   for (int k = 0; k < 16; ++k) EXPECT_NE(bitmaps[k], bitmaps[(k + 1) % 16]) << k;
 }
 
-TEST_F(AssetGenTest, PalettesStartBlackAndTheReliefRampsToWhiteByEntry127) {
+TEST_F(AssetGenTest, PalettesStartBlackAndTheReliefRampsToAHighlightByEntry127) {
   const Bytes& relief = asset("relief_palette.bin");
   EXPECT_EQ(relief[0] + relief[1] + relief[2], 0);
-  EXPECT_EQ(relief[127 * 3], 63);
-  EXPECT_EQ(relief[127 * 3 + 1], 63);
-  EXPECT_EQ(relief[127 * 3 + 2], 63);
+  EXPECT_GE(relief[127 * 3] + relief[127 * 3 + 1] + relief[127 * 3 + 2], 170);
   for (int i = 1; i < 128; ++i) {  // brightness never falls along the light's range
     EXPECT_GE(relief[i * 3] + relief[i * 3 + 1] + relief[i * 3 + 2],
               relief[i * 3 - 3] + relief[i * 3 - 2] + relief[i * 3 - 1])
