@@ -102,7 +102,7 @@ TEST_F(AssetGenTest, ReliefRunsDecodeToTheDrawnBitmaps) {
   for (int k = 0; k < 16; ++k) {
     EXPECT_TRUE(std::equal(bitmaps[k].begin(), bitmaps[k].end(), decoded.begin() + k * 76800)) << k;
   }
-  // The field moves: consecutive frames differ, and frame 15 leads back into frame 0.
+  // The field moves: consecutive frames differ, frame 15 and frame 0 included.
   for (int k = 0; k < 16; ++k) EXPECT_NE(bitmaps[k], bitmaps[(k + 1) % 16]) << k;
 }
 
