@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End-to-end: the real vabrix-intro under Xvfb takes the screen, and ESC sent with xdotool ends
+# End-to-end: the real vabrix-intro under Xvfb takes the screen and shows its picture, and ESC sent with xdotool ends
 # it within a few seconds with the exit code of the last message taken (27, the ESC key).
 # Usage: intro_window_test.sh BUILD_DIR      (exit 77: skipped, the X tools are missing)
 set -u
@@ -51,6 +51,9 @@ code=$(cat "$work/code")
 [ "$code" = 27 ] || { echo "FAIL: exit code $code, expected 27"; fail=1; }
 grep -q 'Width: 640' "$work/window.txt" && grep -q 'Height: 480' "$work/window.txt" ||
   { echo "FAIL: the window does not cover the 640x480 screen"; cat "$work/window.txt"; fail=1; }
-[ -s "$work/after.png" ] || { echo "FAIL: no screenshot"; fail=1; }
-[ "$fail" = 0 ] && echo "PASS: window shown full screen, ESC ended it with code 27"
+# The intro's picture is on the screen: a good part of it lit, not a black or blank window.
+lit=$(/usr/bin/convert "$work/after.png" -colorspace Gray -threshold 6% -format "%[fx:mean]" info: 2>/dev/null)
+awk -v lit="${lit:-0}" 'BEGIN { exit !(lit > 0.05) }' ||
+  { echo "FAIL: the screenshot shows no picture (lit fraction ${lit:-none})"; fail=1; }
+[ "$fail" = 0 ] && echo "PASS: the intro filled the screen (lit fraction $lit), ESC ended it with code 27"
 exit "$fail"

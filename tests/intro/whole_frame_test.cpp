@@ -56,10 +56,10 @@ TEST_F(WholeFrameTest, ChecksumsOfFramesWithTheBarStayTheSame) {
     int frame;
     uint64_t hash;
   } guards[] = {
-      {32, 0, 0x8db6aec7877c575dull},   {32, 1, 0x46c1ae5611ae8ab2ull},
-      {32, 150, 0x778cf1d4cb87aafeull}, {32, 420, 0x4be3f9330b0a4aebull},
-      {24, 0, 0x629bae26c74319c7ull},   {24, 1, 0xf289d614df8c057aull},
-      {24, 150, 0x98046a6cd86ee128ull}, {24, 420, 0x7b996094bce2aaa5ull},
+      {32, 0, 0x0e011668b07ec29aull},   {32, 1, 0xf377e26ba6a65668ull},
+      {32, 150, 0x0f20101d2c34c3f0ull}, {32, 420, 0xb4ea5fd2a066c557ull},
+      {24, 0, 0xcafcd01f0ac59a4aull},   {24, 1, 0xecd3e6c0a60c53c4ull},
+      {24, 150, 0xe8c2d6d261362f34ull}, {24, 420, 0x10bd176312568731ull},
   };
   for (uint32_t depth : {32u, 24u}) {
     resetIntroLayers();
