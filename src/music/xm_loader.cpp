@@ -1,0 +1,337 @@
+// openSong and closeSong: the XM file image checked and turned into the player's memory form
+// (unpacked patterns, order table as row addresses, instruments and samples), and released.
+#include <algorithm>
+#include <cstring>
+
+#include "audio/output_stream.h"
+#include "audio/playback.h"
+#include "music/module.h"
+#include "music/player.h"
+#include "music/xm_image.h"
+#include "platform/sys.h"
+
+namespace {
+
+constexpr char kMagic[] = "Extended Module: ";
+constexpr uint32_t kMagicLength = 17;
+constexpr uint32_t kTitleField = 17;
+constexpr uint32_t kTitleLength = 20;
+constexpr uint32_t kMarkField = 37;
+constexpr uint32_t kHeaderSizeField = 60;
+constexpr uint32_t kSongLengthField = 64;
+constexpr uint32_t kRestartField = 66;
+constexpr uint32_t kChannelsField = 68;
+constexpr uint32_t kPatternsField = 70;
+constexpr uint32_t kInstrumentsField = 72;
+constexpr uint32_t kSpeedField = 76;
+constexpr uint32_t kTempoField = 78;
+constexpr uint32_t kOrderField = 80;
+
+constexpr int32_t kOutOfMemory = 4;
+constexpr int32_t kNotASong = 5;
+
+// Where each pattern lies in the image and in patternBlock.
+struct PatternPlace {
+  uint64_t data;        // first byte of the packed data in the image
+  uint32_t packedSize;  // 0: an empty pattern
+  uint32_t rows;        // 1..256
+  uint32_t firstCell;   // index of its first cell in patternBlock
+};
+
+struct SongPlan {
+  uint32_t patternCount;
+  PatternPlace patterns[kMaxPatterns];
+  uint32_t cellCount;
+  uint8_t orders[kOrderEntries];
+  uint64_t instruments;  // offset of the first instrument header
+  InstrumentSurvey survey;
+};
+
+// The packed data of one pattern. Reading past its end gives 0 bytes, which unpack as empty
+// cells: a pattern whose data holds fewer cells than rows x channels ends in empty cells.
+class PackedData {
+ public:
+  PackedData(const uint8_t* data, uint32_t size) : next_(data), end_(data + size) {}
+  uint8_t peek() const { return next_ < end_ ? *next_ : 0; }
+  uint8_t read() { return next_ < end_ ? *next_++ : 0; }
+
+ private:
+  const uint8_t* next_;
+  const uint8_t* end_;
+};
+
+// Unpacks one cell, translating its volume column and effect into handler indices.
+NoteCell unpackCell(PackedData& in) {
+  NoteCell cell{};
+  uint8_t mask = 0x1F;
+  if (in.peek() & 0x80) mask = in.read();  // else the byte is the note, read below
+
+  bool realNote = false;
+  if (mask & 0x01) {
+    const uint8_t n = in.read();
+    if (n != 0 && n <= 97) {
+      cell.flags |= CellFlag::kNote;
+      cell.note = static_cast<uint8_t>(n - 1);
+      if (cell.note == kKeyOffNote) {
+        if (mask & 0x02) in.read();  // a key-off's instrument has no effect
+        mask &= static_cast<uint8_t>(~0x02);
+      } else {
+        realNote = true;
+        cell.flags |= CellFlag::kStart;
+      }
+    }
+  }
+  if (realNote) {
+    cell.instrument = kNoInstrument;
+    if (mask & 0x02) {
+      const uint8_t i = in.read();
+      if (i != 0) {
+        cell.instrument = static_cast<uint8_t>(i - 1);
+        cell.flags |= CellFlag::kVolume;
+        cell.volume = kDefaultVolume;
+      }
+    }
+  } else if (mask & 0x02) {
+    if (in.read() != 0) {  // an instrument without a note only sets the default volume
+      cell.flags |= CellFlag::kVolume;
+      cell.volume = kDefaultVolume;
+    }
+  }
+
+  if (mask & 0x04) {
+    const uint8_t v = in.read();
+    if (v >= 0x10 && v <= 0x50) {
+      cell.flags |= CellFlag::kVolume;
+      cell.volume = static_cast<uint8_t>(v - 0x10);
+    } else if (v >= 0x60) {
+      const uint8_t k = static_cast<uint8_t>((v - 0x60) >> 4);
+      const uint8_t handler = volumeColumnMap[k];
+      if (handler != Handler::kNone) {
+        cell.flags |= CellFlag::kVolColEffect;
+        cell.volColEffect = handler;
+        cell.volColParam = static_cast<uint8_t>((v & 0x0F) << volumeColumnShift[k]);
+        if (handler == Handler::kTonePorta) cell.flags &= static_cast<uint8_t>(~CellFlag::kStart);
+      }
+    }
+  }
+
+  uint8_t type = 0;
+  uint8_t param = 0;
+  if (mask & 0x08) {
+    type = in.read();
+    if (mask & 0x10) param = in.read();
+  } else if (mask & 0x10) {
+    param = in.read();
+  } else {
+    return cell;
+  }
+  if ((type == 0 && param == 0) || type > 0x21) return cell;
+  if (type == 0x0E) {
+    type = static_cast<uint8_t>(34 + (param >> 4));
+    param &= 0x0F;
+  }
+  const uint8_t handler = effectMap[type];
+  if (handler == Handler::kNone) return cell;
+  if ((cell.flags & CellFlag::kVolColEffect) && cell.volColEffect == handler) {
+    cell.volColParam = param;  // one effect: the effect column's parameter wins
+    return cell;
+  }
+  cell.flags |= CellFlag::kEffect;
+  cell.effect = handler;
+  cell.effectParam = param;
+  if (handler == Handler::kTonePorta || handler == Handler::kTonePortaVolSlide) {
+    cell.flags &= static_cast<uint8_t>(~CellFlag::kStart);
+  }
+  return cell;
+}
+
+// Clears every reference into the song's memory, so that nothing can reach freed blocks.
+void forgetSongMemory() {
+  for (Channel& ch : module.channels) {
+    ch.sample = nullptr;
+    ch.instrument = nullptr;
+    ch.position = nullptr;
+    ch.delayedCell = nullptr;
+    ch.flags = 0;
+  }
+  for (int i = 0; i < kOrderEntries; ++i) {
+    module.orderRows[i] = nullptr;
+    module.orderRowCounts[i] = 0;
+  }
+  module.currentRow = nullptr;
+}
+
+// Frees the blocks in the reverse order of their allocation.
+void freeSongBlocks() {
+  sysFreeBlock(module.sampleBlock);
+  sysFreeBlock(module.instrumentBlock);
+  sysFreeBlock(module.patternBlock);
+  sysFreeBlock(module.mixAccumulator);
+  module.sampleBlock = nullptr;
+  module.sampleRecords = nullptr;
+  module.instrumentBlock = nullptr;
+  module.patternBlock = nullptr;
+  module.mixAccumulator = nullptr;
+  module.instrumentCount = 0;
+  module.sampleCount = 0;
+}
+
+// Reads the song header, the order table and every pattern and instrument header, checking
+// each against the image and the memory form. Fills the plan and the module's header values.
+bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
+  const uint32_t headerSize = reader.u32(kHeaderSizeField);
+  const uint16_t songLength = reader.u16(kSongLengthField);
+  const uint16_t restart = reader.u16(kRestartField);
+  const uint16_t channels = reader.u16(kChannelsField);
+  const uint16_t patterns = reader.u16(kPatternsField);
+  const uint16_t instruments = reader.u16(kInstrumentsField);
+  const uint8_t speed = static_cast<uint8_t>(reader.u16(kSpeedField));
+  const uint8_t tempo = static_cast<uint8_t>(reader.u16(kTempoField));
+  if (reader.failed()) return false;
+  if (channels == 0 || channels > kMaxChannels) return false;
+  if (patterns == 0 || patterns > kMaxPatterns) return false;
+  if (songLength == 0 || tempo == 0) return false;
+  // The order position is a byte: an order table of 256 entries loses its last one.
+  const uint8_t length = static_cast<uint8_t>(std::min<uint16_t>(songLength, 255));
+  for (uint32_t i = 0; i < length; ++i) plan.orders[i] = reader.u8(kOrderField + i);
+  if (reader.failed()) return false;
+
+  module.songLength = length;
+  module.restartPosition = restart < length ? static_cast<uint8_t>(restart) : 0;
+  module.channelCount = channels;
+  module.speed = speed;
+  module.outputRate = rate;
+  module.samplesPerTick = static_cast<uint32_t>(uint64_t{rate} * 5 / (2 * uint64_t{tempo}));
+  module.globalVolume = 64;
+
+  uint64_t offset = kHeaderSizeField + uint64_t{headerSize};
+  plan.patternCount = patterns;
+  plan.cellCount = 0;
+  for (uint32_t p = 0; p < patterns; ++p) {
+    const uint32_t headerLength = reader.u32(offset);
+    uint32_t rows = reader.u16(offset + 5);
+    const uint32_t packedSize = reader.u16(offset + 7);
+    const uint64_t data = offset + headerLength;
+    if (reader.failed() || rows > kMaxRows || !reader.contains(data, packedSize)) return false;
+    PatternPlace& place = plan.patterns[p];
+    place.data = data;
+    place.packedSize = packedSize;
+    if (rows == 0) {
+      // No rows cannot be played: one empty row stands in for them.
+      rows = 1;
+      place.packedSize = 0;
+    }
+    place.rows = rows;
+    place.firstCell = plan.cellCount;
+    plan.cellCount += rows * channels;
+    offset = data + packedSize;
+  }
+  plan.instruments = offset;
+  return surveyInstruments(reader, offset, instruments, plan.survey);
+}
+
+void unpackPatterns(XmReader& reader, const SongPlan& plan) {
+  const uint32_t channels = module.channelCount;
+  for (uint32_t p = 0; p < plan.patternCount; ++p) {
+    const PatternPlace& place = plan.patterns[p];
+    NoteCell* cell = module.patternBlock + place.firstCell;
+    const uint32_t cells = place.rows * channels;
+    if (place.packedSize == 0) {
+      // Stored without data: an empty pattern.
+      std::memset(cell, 0, cells * sizeof(NoteCell));
+      continue;
+    }
+    PackedData in(reader.at(place.data), place.packedSize);
+    for (uint32_t i = 0; i < cells; ++i) *cell++ = unpackCell(in);
+  }
+  for (uint32_t i = 0; i < module.songLength; ++i) {
+    const uint32_t p = std::min<uint32_t>(plan.orders[i], plan.patternCount - 1);
+    module.orderRows[i] = module.patternBlock + plan.patterns[p].firstCell;
+    module.orderRowCounts[i] = static_cast<uint8_t>(plan.patterns[p].rows);
+  }
+}
+
+void copyTitle(const uint8_t* song, char* titleOut) {
+  std::memcpy(titleOut, song + kTitleField, kTitleLength);
+  titleOut[kTitleLength] = '\0';
+  for (uint32_t i = kTitleLength - 1; i > 0 && titleOut[i] == ' '; --i) titleOut[i] = '\0';
+}
+
+SongPlan plan;  // large (a place per pattern); lives here rather than on the stack
+
+}  // namespace
+
+int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandle window,
+                 uint32_t rate, uint32_t options, uint32_t amplification) {
+  closeSong();
+  module.playerFlags = PlayerFlag::kNoSong;
+  forgetSongMemory();
+
+  // Ends the open with result: the song data is given back unless the caller keeps it.
+  auto finish = [&](int32_t result) {
+    if (!(options & OpenOption::kKeepSong)) sysFreeBlock(const_cast<uint8_t*>(song));
+    return result;
+  };
+
+  XmReader reader(song, song == nullptr ? 0 : size);
+  if (!reader.contains(0, kMarkField + 1) || std::memcmp(song, kMagic, kMagicLength) != 0 ||
+      song[kMarkField] != 0x1A) {
+    return finish(kNotASong);
+  }
+  if (titleOut != nullptr) copyTitle(song, titleOut);
+  if (!planSong(reader, rate, plan)) return finish(kNotASong);
+
+  const uint64_t mixBytes =
+      uint64_t{module.samplesPerTick} * ((options & OpenOption::kStereo) ? 8 : 4);
+  if (mixBytes <= UINT32_MAX) {
+    module.mixAccumulator = static_cast<int32_t*>(sysAllocBlock(static_cast<uint32_t>(mixBytes)));
+  }
+  if (module.mixAccumulator == nullptr) return finish(kOutOfMemory);
+
+  module.patternBlock =
+      static_cast<NoteCell*>(sysAllocBlock(plan.cellCount * uint32_t{sizeof(NoteCell)}));
+  if (module.patternBlock == nullptr) {
+    freeSongBlocks();
+    return finish(kOutOfMemory);
+  }
+  module.instrumentBlock = static_cast<Instrument*>(
+      sysAllocBlock(plan.survey.instrumentCount * uint32_t{sizeof(Instrument)}));
+  if (module.instrumentBlock == nullptr) {
+    freeSongBlocks();
+    forgetSongMemory();
+    return finish(kOutOfMemory);
+  }
+  module.instrumentCount = plan.survey.instrumentCount;
+  unpackPatterns(reader, plan);
+
+  const int32_t streamResult = openOutputStream(window, rate, options);
+  if (streamResult != 0) {
+    closeOutputStream();
+    freeSongBlocks();
+    forgetSongMemory();
+    return finish(streamResult);
+  }
+  if (options & OpenOption::kStereo) module.playerFlags |= PlayerFlag::kStereo;
+  if (options & OpenOption::k16Bit) module.playerFlags |= PlayerFlag::k16Bit;
+  if (options & OpenOption::kHighPriority) module.playerFlags |= PlayerFlag::kHighPriority;
+
+  if (convertInstruments(reader, plan.instruments, plan.survey) != 0) {
+    closeOutputStream();
+    freeSongBlocks();
+    forgetSongMemory();
+    module.playerFlags = PlayerFlag::kNoSong;
+    return finish(kOutOfMemory);
+  }
+  module.amplification = amplification;
+  module.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kNoSong);
+  return finish(0);
+}
+
+void closeSong() {
+  if (module.playerFlags & PlayerFlag::kNoSong) return;
+  stopPlayback();
+  closeOutputStream();
+  freeSongBlocks();
+  forgetSongMemory();
+  module.playerFlags |= PlayerFlag::kNoSong;
+}

@@ -1,0 +1,73 @@
+// Offline song rendering on the fake output.
+#include "render/song_pcm.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "audio/playback.h"
+#include "music/module.h"
+#include "music/player.h"
+#include "platform/fake/fake_sound.h"
+
+namespace {
+
+// The intro's options (16-bit, two-second buffer, high priority, song kept), mono or stereo.
+constexpr uint32_t kRenderOptions = OpenOption::k16Bit | OpenOption::kLongBuffer |
+                                    OpenOption::kHighPriority | OpenOption::kKeepSong;
+
+}  // namespace
+
+int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& settings,
+                      const PcmSink& sink, std::string& error) {
+  fake::resetSound();
+  buildPlayerTables();
+  const uint32_t options = kRenderOptions | (settings.stereo ? OpenOption::kStereo : 0);
+  const int32_t opened =
+      openSong(song, size, nullptr, nullptr, settings.rate, options, settings.amplification);
+  if (opened != 0) return opened;
+
+  // The output signals the start of the buffer when it starts playing, so the thread renders
+  // the second half at once, as on a device.
+  fake::sound().signalAtPlayStart = true;
+  int32_t result = 0;
+  if (const int32_t started = startPlayback(); started != 0) {
+    error = "playback did not start (result " + std::to_string(started) + ")";
+    result = -1;
+  }
+  int fills = 2;
+  if (result == 0 && !fake::waitForUnlocks(fills)) {
+    error = "the mixing thread did not fill the buffer";
+    result = -1;
+  }
+
+  const uint32_t halfBytes = module.stream.notifyOffsets[1];
+  const uint32_t frameBytes = settings.stereo ? 4 : 2;
+  const uint64_t totalBytes = settings.frames * frameBytes;
+  std::vector<uint8_t> piece(halfBytes);
+  uint64_t written = 0;
+  uint32_t half = 0;
+  while (result == 0 && written < totalBytes) {
+    // The half the play position enters next holds its latest fill; the thread is idle.
+    const auto size = static_cast<uint32_t>(std::min<uint64_t>(halfBytes, totalBytes - written));
+    fake::withSound([&](fake::SoundState& s) {
+      std::copy_n(s.buffer.begin() + uint64_t{half} * halfBytes, size, piece.begin());
+    });
+    written += size;
+    if (!sink(piece.data(), size, written / frameBytes)) {
+      error = "the output could not be written";
+      result = -1;
+      break;
+    }
+    if (written >= totalBytes) break;
+    // Playing this half through signals its end, and the thread renders it anew.
+    fake::advancePlay(halfBytes);
+    if (!fake::waitForUnlocks(++fills)) {
+      error = "the mixing thread did not fill the buffer";
+      result = -1;
+    }
+    half ^= 1;
+  }
+  stopPlayback();
+  closeSong();
+  return result;
+}

@@ -1,0 +1,25 @@
+// The song as PCM, rendered offline through the player's open, tick, mix and fill code on the
+// fake output: the mixing thread fills each half as the output's play position leaves it, and
+// the halves are taken in play order, so the bytes are those a device would play from its start.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct SongPcmSettings {
+  uint64_t frames = 0;  // exactly this many output frames
+  uint32_t rate = 44100;
+  bool stereo = false;
+  uint32_t amplification = 7;
+};
+
+// Receives the PCM in play order, in pieces (16-bit little-endian, left before right), and the
+// frames done so far; returns false to give up (the render then fails with its message).
+using PcmSink = std::function<bool(const uint8_t* bytes, uint32_t size, uint64_t framesDone)>;
+
+// Opens the XM image (the player's tables are built first), plays it and hands settings.frames
+// frames to the sink. 0 on success; otherwise openSong's result (4, 5, 6 to 8), or -1 with the
+// fault in error.
+int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& settings,
+                      const PcmSink& sink, std::string& error);

@@ -1,0 +1,99 @@
+// The whole song rendered offline through open, tick, mix and fill, against a small song whose
+// output can be worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "music/module.h"
+#include "platform/fake/fake_sound.h"
+#include "render/song_pcm.h"
+#include "support/audio_fixtures.h"
+#include "xm_writer/xm_writer.h"
+
+namespace {
+
+// One channel, speed 2 (two ticks of 882 frames per row), a looped 8-bit sample of constant 64
+// (16384 as a 16-bit frame), so that every output value is 16384 x volume x 7 >> 10:
+//   row 0: C-4, the default volume 64  -> 7168
+//   row 1: volume column 32            -> 3584
+//   row 2: key off, no envelope        -> silence
+//   row 3: C-4 with volume 16          -> 1792
+// then the pattern repeats from row 0, every 4 x 1764 = 7056 frames.
+xmw::Song handSong() {
+  xmw::Song song;
+  song.channels = 1;
+  song.speed = 2;
+  song.tempo = 125;
+  auto& p = song.addPattern(4);
+  p.at(0, 0) = {xmw::note("C-4"), 1, 0, 0, 0};
+  p.at(1, 0) = {0, 0, 0x10 + 32, 0, 0};
+  p.at(2, 0) = {xmw::kKeyOff, 0, 0, 0, 0};
+  p.at(3, 0) = {xmw::note("C-4"), 1, 0x10 + 16, 0, 0};
+  auto& instrument = song.addInstrument("level");
+  instrument.addSample(xmw::Sample::eightBit(std::vector<int16_t>(32, 64))).loopForward(0, 32);
+  return song;
+}
+
+int16_t expectedAt(uint64_t frame) {
+  static const int16_t rows[4] = {7168, 3584, 0, 1792};
+  return rows[(frame % 7056) / 1764];
+}
+
+class SongRender : public ::testing::Test {
+ protected:
+  void SetUp() override { audio_test::resetAudio(); }
+
+  int32_t render(const std::vector<uint8_t>& image, const SongPcmSettings& settings,
+                 std::vector<uint8_t>& pcm, std::string& error) {
+    return renderSongPcm(
+        image.data(), static_cast<uint32_t>(image.size()), settings,
+        [&](const uint8_t* bytes, uint32_t size, uint64_t framesDone) {
+          pcm.insert(pcm.end(), bytes, bytes + size);
+          progress.push_back(framesDone);
+          return true;
+        },
+        error);
+  }
+  std::vector<uint64_t> progress;
+};
+
+TEST_F(SongRender, HandWorkedSongMonoAndStereo) {
+  const std::vector<uint8_t> image = xmw::write(handSong()).bytes;
+  for (bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo);
+    progress.clear();
+    SongPcmSettings settings;
+    settings.frames = 100000;  // more than two halves and not a whole number of them
+    settings.stereo = stereo;
+    std::vector<uint8_t> pcm;
+    std::string error;
+    ASSERT_EQ(render(image, settings, pcm, error), 0) << error;
+    const uint32_t width = stereo ? 2 : 1;
+    ASSERT_EQ(pcm.size(), 100000u * 2 * width);
+    for (uint64_t frame = 0; frame < 100000; ++frame) {
+      for (uint32_t c = 0; c < width; ++c) {
+        const size_t at = (frame * width + c) * 2;
+        const auto value = static_cast<int16_t>(pcm[at] | (pcm[at + 1] << 8));
+        ASSERT_EQ(value, expectedAt(frame)) << "frame " << frame << " channel " << c;
+      }
+    }
+    EXPECT_EQ(progress, (std::vector<uint64_t>{44100, 88200, 100000}));
+    // Nothing of the song or the stream is left.
+    EXPECT_TRUE(module.playerFlags & PlayerFlag::kNoSong);
+    EXPECT_FALSE(fake::sound().streamOpen);
+    EXPECT_EQ(fake::sound().liveThreads, 0);
+  }
+}
+
+TEST_F(SongRender, RefusedSongReportsTheLoaderResult) {
+  std::vector<uint8_t> image = xmw::write(handSong()).bytes;
+  image[37] = 0;
+  std::vector<uint8_t> pcm;
+  std::string error;
+  EXPECT_EQ(render(image, SongPcmSettings{100, 44100, false, 7}, pcm, error), 5);
+  EXPECT_TRUE(pcm.empty());
+  EXPECT_EQ(fake::sound().liveThreads, 0);
+}
+
+}  // namespace
