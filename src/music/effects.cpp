@@ -17,8 +17,12 @@ int32_t boundedPitch(int64_t pitch) {
 
 namespace {
 
-uint8_t high(uint8_t parameter) { return static_cast<uint8_t>(parameter >> 4); }
-uint8_t low(uint8_t parameter) { return static_cast<uint8_t>(parameter & 0x0F); }
+uint8_t high(uint8_t parameter) {
+  return static_cast<uint8_t>(parameter >> 4);
+}
+uint8_t low(uint8_t parameter) {
+  return static_cast<uint8_t>(parameter & 0x0F);
+}
 
 void movePitch(Channel& channel, int64_t delta) {
   channel.pitch = boundedPitch(int64_t{channel.pitch} + delta);
@@ -52,7 +56,9 @@ uint8_t rememberedNibbles(uint8_t& memory, uint8_t parameter) {
 
 // ---- Row-start operations ----
 
-uint8_t noOperation(Channel&, const NoteCell&, uint8_t parameter) { return parameter; }
+uint8_t noOperation(Channel&, const NoteCell&, uint8_t parameter) {
+  return parameter;
+}
 
 uint8_t arpeggioStart(Channel& channel, const NoteCell&, uint8_t parameter) {
   channel.arpeggioTick = 3;
@@ -60,13 +66,13 @@ uint8_t arpeggioStart(Channel& channel, const NoteCell&, uint8_t parameter) {
 }
 
 // Portamento up, down and tone portamento: the speed, or the effect's own remembered one.
-template <uint8_t Channel::* Memory>
+template <uint8_t Channel::*Memory>
 uint8_t speedMemory(Channel& channel, const NoteCell&, uint8_t parameter) {
   return remembered(channel.*Memory, parameter);
 }
 
 // Vibrato and tremolo: each nibble of 0 taken from the effect's memory.
-template <uint8_t Channel::* Memory>
+template <uint8_t Channel::*Memory>
 uint8_t nibbleMemory(Channel& channel, const NoteCell&, uint8_t parameter) {
   return rememberedNibbles(channel.*Memory, parameter);
 }
@@ -183,9 +189,13 @@ void arpeggioStep(Channel& channel, uint8_t parameter) {
   }
 }
 
-void portaUp(Channel& channel, uint8_t parameter) { movePitch(channel, 8 * int64_t{parameter}); }
+void portaUp(Channel& channel, uint8_t parameter) {
+  movePitch(channel, 8 * int64_t{parameter});
+}
 
-void portaDown(Channel& channel, uint8_t parameter) { movePitch(channel, -8 * int64_t{parameter}); }
+void portaDown(Channel& channel, uint8_t parameter) {
+  movePitch(channel, -8 * int64_t{parameter});
+}
 
 void tonePorta(Channel& channel, uint8_t parameter) {
   if ((channel.flags & ChannelFlag::kActive) == 0) return;
@@ -248,41 +258,41 @@ void noteDelayCountdown(Channel& channel, uint8_t) {
 }  // namespace
 
 const RowStartOperation rowStartHandlers[Handler::kCount] = {
-    arpeggioStart,                              // 0 arpeggio
-    speedMemory<&Channel::portaUpSpeed>,        // 1 portamento up
-    speedMemory<&Channel::portaDownSpeed>,      // 2 portamento down
-    speedMemory<&Channel::tonePortaSpeed>,      // 3 tone portamento
-    nibbleMemory<&Channel::vibratoParam>,       // 4 vibrato
-    volumeSlideMemory,                          // 5 tone portamento + volume slide
-    volumeSlideMemory,                          // 6 vibrato + volume slide
-    nibbleMemory<&Channel::tremoloParam>,       // 7 tremolo
-    setPanning,                                 // 8
-    sampleOffset,                               // 9
-    volumeSlideMemory,                          // 10 volume slide
-    noOperation,                                // 11
-    setVolume,                                  // 12
-    patternBreak,                               // 13
-    setSpeed,                                   // 14
-    setGlobalVolume,                            // 15
-    noOperation,                                // 16
-    noOperation,                                // 17
-    noOperation,                                // 18
-    noOperation,                                // 19
-    noOperation,                                // 20
-    extraFinePorta,                             // 21
-    finePortaUp,                                // 22
-    finePortaDown,                              // 23
-    noOperation,                                // 24
-    noOperation,                                // 25
-    noOperation,                                // 26
-    noOperation,                                // 27
-    noOperation,                                // 28
-    noOperation,                                // 29
-    noOperation,                                // 30
-    fineVolumeSlideUp,                          // 31
-    fineVolumeSlideDown,                        // 32
-    noOperation,                                // 33
-    noteDelayStart,                             // 34
+    arpeggioStart,                          // 0 arpeggio
+    speedMemory<&Channel::portaUpSpeed>,    // 1 portamento up
+    speedMemory<&Channel::portaDownSpeed>,  // 2 portamento down
+    speedMemory<&Channel::tonePortaSpeed>,  // 3 tone portamento
+    nibbleMemory<&Channel::vibratoParam>,   // 4 vibrato
+    volumeSlideMemory,                      // 5 tone portamento + volume slide
+    volumeSlideMemory,                      // 6 vibrato + volume slide
+    nibbleMemory<&Channel::tremoloParam>,   // 7 tremolo
+    setPanning,                             // 8
+    sampleOffset,                           // 9
+    volumeSlideMemory,                      // 10 volume slide
+    noOperation,                            // 11
+    setVolume,                              // 12
+    patternBreak,                           // 13
+    setSpeed,                               // 14
+    setGlobalVolume,                        // 15
+    noOperation,                            // 16
+    noOperation,                            // 17
+    noOperation,                            // 18
+    noOperation,                            // 19
+    noOperation,                            // 20
+    extraFinePorta,                         // 21
+    finePortaUp,                            // 22
+    finePortaDown,                          // 23
+    noOperation,                            // 24
+    noOperation,                            // 25
+    noOperation,                            // 26
+    noOperation,                            // 27
+    noOperation,                            // 28
+    noOperation,                            // 29
+    noOperation,                            // 30
+    fineVolumeSlideUp,                      // 31
+    fineVolumeSlideDown,                    // 32
+    noOperation,                            // 33
+    noteDelayStart,                         // 34
 };
 
 const TickOperation tickHandlers[Handler::kCount] = {

@@ -42,8 +42,8 @@ void startNote(Channel& channel, const NoteCell& cell) {
   channel.sample = &sample;
   channel.position = sample.start;
   channel.positionFrac = 0;
-  channel.flags = static_cast<uint8_t>((channel.flags | ChannelFlag::kActive) &
-                                       ~ChannelFlag::kReleased);
+  channel.flags =
+      static_cast<uint8_t>((channel.flags | ChannelFlag::kActive) & ~ChannelFlag::kReleased);
 
   channel.panning = sample.panning;
   channel.volEnvPos = 0;
@@ -76,6 +76,7 @@ void playRowStart() {
   }
   playedRow.order = m.orderPosition;
   playedRow.row = static_cast<uint16_t>(rowCountAt(m.orderPosition) - m.rowsLeft);
+  playedRow.cells = m.currentRow;
 
   m.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kPatternBreak);
 
@@ -219,9 +220,11 @@ void advanceEnvelopes(Channel& channel) {
   // per tick, the remainder carried from tick to tick; full depth once the sweep has run out.
   // (A sweep count left over from another instrument cannot occur, as only a note start sets
   // either; the sweep test keeps the loop finite regardless.)
-  channel.autoVibratoPhase = static_cast<uint8_t>(channel.autoVibratoPhase + instrument.vibratoRate);
+  channel.autoVibratoPhase =
+      static_cast<uint8_t>(channel.autoVibratoPhase + instrument.vibratoRate);
   int32_t wave =
-      (instrument.vibratoWaveform[channel.autoVibratoPhase] * int32_t{instrument.vibratoDepth}) >> 6;
+      (instrument.vibratoWaveform[channel.autoVibratoPhase] * int32_t{instrument.vibratoDepth}) >>
+      6;
   if (channel.autoVibratoSweepLeft != 0 && instrument.vibratoSweep != 0) {
     if (--channel.autoVibratoSweepLeft != 0) {
       int32_t rest = int32_t{channel.autoVibratoSweepAcc} + 255;
@@ -257,9 +260,8 @@ void computeVoice(Channel& channel) {
   const Module& m = module;
   // 64 x 64 x 64 x 32768 is 2^31: the product needs more than 32 bits once a factor is out of
   // its range, so it is formed in 64.
-  int64_t volume = static_cast<int64_t>((uint64_t{m.globalVolume} * channel.volume *
-                                         channel.volEnvValue * channel.fadeVolume) >>
-                                        27);
+  int64_t volume = static_cast<int64_t>(
+      (uint64_t{m.globalVolume} * channel.volume * channel.volEnvValue * channel.fadeVolume) >> 27);
   const int32_t tremolo = channel.tremoloVolume;
   if (tremolo >= 0) {
     volume += tremolo;

@@ -36,9 +36,11 @@ int32_t soundingPitchIndex(const Channel& channel);
 // Rows in the pattern played at an order index (1..256; a stored count of 0 stands for 256).
 uint32_t rowCountAt(uint8_t orderIndex);
 
-// The row that the last row start played: its order index and its row within the pattern.
+// The row that the last row start played: its order index, its row within the pattern and
+// its first cell. For traces and tests; the replay does not read it.
 struct PlayedRow {
   uint8_t order = 0;
   uint16_t row = 0;
+  const NoteCell* cells = nullptr;
 };
 extern PlayedRow playedRow;

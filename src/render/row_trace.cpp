@@ -1,9 +1,159 @@
-// Stand-in until the tick engine exists.
+// vabrix-render --trace: what the player does, row by row, as text that can be compared.
+//
+// The song (the embedded one, or an XM file) is opened on the fake platform, rewound and
+// stepped tick by tick; right after each row start one line is printed. Format, version 1:
+//
+//   # vabrix row trace 1
+//   # title "<song title>" channels <n> speed <s> samplesPerTick <t>
+//   # ord row | note in vl ef:pa pitch | ...
+//   000 000 | C-4 01 30 04:48 06144 | ... .. .. ..:.. ..... | ...
+//
+// Each row line: the order index and the row within its pattern (3 decimal digits each), then
+// per channel, after " | ":
+//   note   the note the cell gives: C-0 .. B-7 (sharps as C#4), "===" key-off, "..." none
+//   in     the channel's instrument number, 1-based, 2 hex digits; ".." while silent
+//   vl     the channel's volume after the row start, 2 hex digits (00..40); ".." while silent
+//   ef:pa  the cell's effect as handler index and the parameter its later ticks use, both
+//          2 hex digits; "..:.." when the cell has no effect
+//   pitch  the pitch index the voice sounds at, 5 decimal digits (00000..15487); "....." while
+//          silent
+// A channel is silent when its voice is not active. Lines end with "\n"; nothing else is
+// printed on standard output. Errors go to standard error and give a non-zero exit code.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "intro/embedded_assets.h"
+#include "music/module.h"
+#include "music/player.h"
+#include "music/tick_engine.h"
+#include "platform/fake/fake_platform.h"
 #include "render/render_options.h"
 
-int renderTrace(const RenderOptions&) {
-  std::fprintf(stderr, "vabrix-render: the row trace is not built yet\n");
-  return 1;
+namespace {
+
+// Larger files are refused before they are read: the size is passed on as 32 bits, and no
+// song of this player comes near it.
+constexpr long kLargestSong = 256L * 1024 * 1024;
+
+bool readSongFile(const std::string& name, std::vector<uint8_t>& out) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "vabrix-render: %s: cannot open: %s\n", name.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  bool ok = false;
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fprintf(stderr, "vabrix-render: %s: cannot read its size\n", name.c_str());
+  } else if (size == 0) {
+    std::fprintf(stderr, "vabrix-render: %s: the file is empty\n", name.c_str());
+  } else if (size > kLargestSong) {
+    std::fprintf(stderr, "vabrix-render: %s: the file is too large (%ld bytes, at most %ld)\n",
+                 name.c_str(), size, kLargestSong);
+  } else {
+    out.resize(static_cast<size_t>(size));
+    if (std::fread(out.data(), 1, out.size(), file) != out.size()) {
+      std::fprintf(stderr, "vabrix-render: %s: read error\n", name.c_str());
+    } else {
+      ok = true;
+    }
+  }
+  std::fclose(file);
+  return ok;
+}
+
+const char* openFault(int32_t result) {
+  switch (result) {
+    case 4:
+      return "out of memory";
+    case 5:
+      return "not an XM song this player can open";
+    default:
+      return "the sound output could not be set up";
+  }
+}
+
+void printNote(const NoteCell& cell) {
+  static const char kNames[] = "C-C#D-D#E-F-F#G-G#A-A#B-";
+  if ((cell.flags & CellFlag::kNote) == 0) {
+    std::fputs("...", stdout);
+  } else if (cell.note == kKeyOffNote) {
+    std::fputs("===", stdout);
+  } else {
+    const int semitone = cell.note % 12;
+    std::printf("%c%c%d", kNames[semitone * 2], kNames[semitone * 2 + 1], cell.note / 12);
+  }
+}
+
+void printChannel(const Channel& channel, const NoteCell& cell) {
+  std::fputs(" | ", stdout);
+  printNote(cell);
+  const bool sounding = (channel.flags & ChannelFlag::kActive) != 0;
+  if (sounding) {
+    std::printf(" %02X %02X", channel.instrumentIndex + 1, channel.volume);
+  } else {
+    std::fputs(" .. ..", stdout);
+  }
+  if (cell.flags & CellFlag::kEffect) {
+    std::printf(" %02X:%02X", channel.effect, channel.effectParam);
+  } else {
+    std::fputs(" ..:..", stdout);
+  }
+  if (sounding) {
+    std::printf(" %05d", static_cast<int>(soundingPitchIndex(channel)));
+  } else {
+    std::fputs(" .....", stdout);
+  }
+}
+
+}  // namespace
+
+int renderTrace(const RenderOptions& options) {
+  std::vector<uint8_t> fileData;
+  const uint8_t* song = kSongXm;
+  uint32_t size = static_cast<uint32_t>(kSongXmSize);
+  const std::string name = options.songFile.empty() ? "the embedded song" : options.songFile;
+  if (!options.songFile.empty()) {
+    if (!readSongFile(options.songFile, fileData)) return 1;
+    song = fileData.data();
+    size = static_cast<uint32_t>(fileData.size());
+  }
+
+  fake::reset();
+  buildPlayerTables();
+  char title[21] = {};
+  const int32_t result = openSong(song, size, title, nullptr, options.rate,
+                                  OpenOption::k16Bit | OpenOption::kKeepSong, 7);
+  if (result != 0) {
+    std::fprintf(stderr, "vabrix-render: %s: %s (open result %d)\n", name.c_str(),
+                 openFault(result), static_cast<int>(result));
+    return 1;
+  }
+
+  rewindSong();
+  std::printf("# vabrix row trace 1\n");
+  std::printf("# title \"%s\" channels %u speed %u samplesPerTick %u\n", title, module.channelCount,
+              module.speed, module.samplesPerTick);
+  std::printf("# ord row");
+  for (uint32_t k = 0; k < module.channelCount; ++k) std::printf(" | note in vl ef:pa pitch");
+  std::printf("\n");
+
+  for (uint32_t r = 0; r < options.rows; ++r) {
+    playTick();  // the row start: the countdown stands at 1 between rows
+    std::printf("%03u %03u", playedRow.order, playedRow.row);
+    for (uint32_t k = 0; k < module.channelCount; ++k) {
+      printChannel(module.channels[k], playedRow.cells[k]);
+    }
+    std::printf("\n");
+    while (module.tickCountdown != 1) playTick();
+  }
+  std::fflush(stdout);
+  closeSong();
+  return std::ferror(stdout) ? 1 : 0;
 }

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# vabrix-render --trace: the row trace's format on writer-made songs, its stability, the row
+# and order advance it shows, and its errors for files that cannot be played.
+set -u
+build=${1:?build folder}
+render=$build/src/render/vabrix-render
+seeds=$build/tools/xm_writer/vabrix-xm-seeds
+if [ ! -x "$render" ] || [ ! -x "$seeds" ]; then
+  echo "vabrix-render or vabrix-xm-seeds not built: skipped"
+  exit 77
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$seeds" "$tmp" >/dev/null || fail "seed songs not written"
+
+# wide.xm: 32 channels, a first pattern of 256 rows.
+"$render" --trace "$tmp/wide.xm" --rows 260 >"$tmp/a.txt" || fail "trace of wide.xm"
+[ "$(sed -n 1p "$tmp/a.txt")" = "# vabrix row trace 1" ] || fail "first line"
+[ "$(wc -l <"$tmp/a.txt")" -eq 263 ] || fail "3 header lines and 260 rows expected"
+[ "$(sed -n 4p "$tmp/a.txt" | cut -c1-7)" = "000 000" ] || fail "first row is order 0, row 0"
+[ "$(sed -n 259p "$tmp/a.txt" | cut -c1-7)" = "000 255" ] || fail "row 255 of the 256-row pattern"
+[ "$(sed -n 260p "$tmp/a.txt" | cut -c1-7)" = "001 000" ] || fail "order 1 follows row 255"
+
+field=' \| (\.\.\.|===|[A-G][-#][0-7]) (\.\.|[0-9A-F]{2}) (\.\.|[0-9A-F]{2}) (\.\.:\.\.|[0-9A-F]{2}:[0-9A-F]{2}) (\.\.\.\.\.|[0-9]{5})'
+bad=$(tail -n +4 "$tmp/a.txt" | grep -Evc "^[0-9]{3} [0-9]{3}($field){32}\$")
+[ "$bad" -eq 0 ] || fail "$bad row lines do not follow the format"
+
+# The same song gives the same trace.
+"$render" --trace "$tmp/wide.xm" --rows 260 >"$tmp/b.txt" || fail "second trace"
+cmp -s "$tmp/a.txt" "$tmp/b.txt" || fail "two traces of one song differ"
+
+"$render" --trace "$tmp/feature.xm" --rows 64 >"$tmp/c.txt" || fail "trace of feature.xm"
+grep -Eq '^[0-9]{3} [0-9]{3} \| [A-G][-#][0-7] [0-9A-F]{2} [0-9A-F]{2} ' "$tmp/c.txt" ||
+  fail "feature.xm shows no sounding note"
+
+# Errors: a message naming the file, a non-zero exit code, nothing on standard output.
+expect_error() {
+  local file=$1 words=$2
+  "$render" --trace "$file" --rows 4 >"$tmp/out.txt" 2>"$tmp/err.txt" && fail "$file accepted"
+  grep -q -- "$file" "$tmp/err.txt" || fail "the message does not name $file"
+  grep -q -- "$words" "$tmp/err.txt" || fail "the message for $file does not say '$words'"
+  [ ! -s "$tmp/out.txt" ] || fail "output written for $file"
+}
+expect_error "$tmp/missing.xm" "cannot open"
+: >"$tmp/empty.xm"
+expect_error "$tmp/empty.xm" "empty"
+printf 'Extended Module: not really' >"$tmp/short.xm"
+expect_error "$tmp/short.xm" "not an XM song"
+head -c 1000 "$tmp/feature.xm" >"$tmp/cut.xm"
+expect_error "$tmp/cut.xm" "not an XM song"
+sed "1s/^Extended/extended/" "$tmp/feature.xm" >"$tmp/magic.xm"
+expect_error "$tmp/magic.xm" "not an XM song"
+echo "row trace: ok"
