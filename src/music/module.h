@@ -145,14 +145,14 @@ inline constexpr uint8_t kDefaultVolume = 0xFF;
 
 // One unpacked pattern cell.
 struct NoteCell {
-  uint8_t flags;
-  uint8_t note;          // 0..95 = C-0..B-7, 96 = key off
-  uint8_t instrument;    // 0-based, 0xFF = keep the channel's instrument
-  uint8_t volume;        // 0..64, or 0xFF = the sample's default volume
-  uint8_t volColEffect;  // handler index
-  uint8_t volColParam;
-  uint8_t effect;  // handler index
-  uint8_t effectParam;
+  uint8_t flags = 0;
+  uint8_t note = 0;          // 0..95 = C-0..B-7, 96 = key off
+  uint8_t instrument = 0;    // 0-based, 0xFF = keep the channel's instrument
+  uint8_t volume = 0;        // 0..64, or 0xFF = the sample's default volume
+  uint8_t volColEffect = 0;  // handler index
+  uint8_t volColParam = 0;
+  uint8_t effect = 0;  // handler index
+  uint8_t effectParam = 0;
 };
 static_assert(sizeof(NoteCell) == 8);
 

@@ -238,7 +238,7 @@ void unpackPatterns(XmReader& reader, const SongPlan& plan) {
     const uint32_t cells = place.rows * channels;
     if (place.packedSize == 0) {
       // Stored without data: an empty pattern.
-      std::memset(cell, 0, cells * sizeof(NoteCell));
+      std::fill_n(cell, cells, NoteCell{});
       continue;
     }
     PackedData in(reader.at(place.data), place.packedSize);

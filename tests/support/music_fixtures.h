@@ -25,8 +25,8 @@ inline int32_t openSongImage(const xmw::Song& song, uint32_t options = 0x36) {
 
 // Index of a cell in the open song's patternBlock.
 inline const NoteCell& patternCell(int firstCellOfPattern, int row, int channel) {
-  return module.patternBlock[firstCellOfPattern + row * static_cast<int>(module.channelCount) +
-                             channel];
+  return module
+      .patternBlock[firstCellOfPattern + row * static_cast<int>(module.channelCount) + channel];
 }
 
 // The frames of a Sample record from start up to and including its guard frame.
