@@ -25,11 +25,11 @@ constexpr uint8_t kVolumeSlide = 0xA;
 constexpr uint8_t kSetVolume = 0xC;
 constexpr uint8_t kPatternBreak = 0xD;
 constexpr uint8_t kExtended = 0xE;
-constexpr uint8_t kFinePortaUp = 0x10;    // E1y
-constexpr uint8_t kFinePortaDown = 0x20;  // E2y
-constexpr uint8_t kFineVolumeUp = 0xA0;   // EAy
-constexpr uint8_t kFineVolumeDown = 0xB0; // EBy
-constexpr uint8_t kNoteDelay = 0xD0;      // EDy
+constexpr uint8_t kFinePortaUp = 0x10;     // E1y
+constexpr uint8_t kFinePortaDown = 0x20;   // E2y
+constexpr uint8_t kFineVolumeUp = 0xA0;    // EAy
+constexpr uint8_t kFineVolumeDown = 0xB0;  // EBy
+constexpr uint8_t kNoteDelay = 0xD0;       // EDy
 
 // Volume-column bytes.
 constexpr uint8_t volume(int v) {
@@ -62,12 +62,12 @@ struct Chord {
 
 using Progression = std::array<Chord, 4>;
 
-constexpr Progression kTonicProgression = {{{"A-3", true}, {"F-3", false}, {"C-4", false},
-                                            {"G-3", false}}};
-constexpr Progression kAnswerProgression = {{{"A-3", true}, {"F-3", false}, {"G-3", false},
-                                             {"E-3", false}}};
-constexpr Progression kBreakProgression = {{{"F-3", false}, {"G-3", false}, {"E-3", true},
-                                            {"A-3", true}}};
+constexpr Progression kTonicProgression = {
+    {{"A-3", true}, {"F-3", false}, {"C-4", false}, {"G-3", false}}};
+constexpr Progression kAnswerProgression = {
+    {{"A-3", true}, {"F-3", false}, {"G-3", false}, {"E-3", false}}};
+constexpr Progression kBreakProgression = {
+    {{"F-3", false}, {"G-3", false}, {"E-3", true}, {"A-3", true}}};
 
 int third(const Chord& c) {
   return c.minor ? 3 : 4;
@@ -101,7 +101,9 @@ class PatternWriter {
     at(row, channel).effect = effect;
     at(row, channel).param = param;
   }
-  void column(int row, int channel, uint8_t volumeColumn) { at(row, channel).volume = volumeColumn; }
+  void column(int row, int channel, uint8_t volumeColumn) {
+    at(row, channel).volume = volumeColumn;
+  }
   void keyOff(int row, int channel) { at(row, channel).note = xmw::kKeyOff; }
 
  private:
@@ -211,8 +213,8 @@ void writeGrooveBass(PatternWriter& w, const Progression& chords) {
     int row;
     int interval;  // semitones above the root; -1: key off
   };
-  constexpr Step kFigure[] = {{0, 0},  {2, -1},  {3, 0},   {5, -1},  {6, 12}, {8, 0},
-                              {9, -1}, {10, 0},  {11, 12}, {12, 0},  {14, 7}, {15, -1}};
+  constexpr Step kFigure[] = {{0, 0},  {2, -1}, {3, 0},   {5, -1}, {6, 12}, {8, 0},
+                              {9, -1}, {10, 0}, {11, 12}, {12, 0}, {14, 7}, {15, -1}};
   for (int bar = 0; bar < 4; ++bar) {
     const uint8_t root = bassRoot(chords[static_cast<size_t>(bar)]);
     for (const Step& s : kFigure) {
@@ -274,9 +276,9 @@ void writeBuild(xmw::Pattern& p) {
   writeBrokenChords(w, kTonicProgression, 16, 1);
   w.keyOff(0, kArpChannel);
   w.keyOff(0, kLeadChannel);
-  writeMelody(w, {{32, "E-5", 16, 0, 0, 34},
-                  {48, "G-5", 4, 0, 0, 34},
-                  {52, "A-5", 10, kTonePorta, 0x0C, 34}});
+  writeMelody(
+      w,
+      {{32, "E-5", 16, 0, 0, 34}, {48, "G-5", 4, 0, 0, 34}, {52, "A-5", 10, kTonePorta, 0x0C, 34}});
   writeEcho(p, 14);
 }
 
@@ -284,8 +286,8 @@ void writeThemeA(xmw::Pattern& p) {
   PatternWriter w(p);
   writeGrooveDrums(w);
   writeGrooveBass(w, kTonicProgression);
-  writeChords(w, kTonicProgression, 16, 0, 0);
-  writeBrokenChords(w, kTonicProgression, 18, 0);
+  writeChords(w, kTonicProgression, 22, 0, 0);
+  writeBrokenChords(w, kTonicProgression, 22, 0);
   writeMelody(w, {
                      // Am
                      {0, "E-5", 4},
@@ -311,15 +313,15 @@ void writeThemeA(xmw::Pattern& p) {
                      {58, "B-4", 2},
                      {60, "D-5", 3, kTonePorta, 0x08},
                  });
-  writeEcho(p, 16);
+  writeEcho(p, 14);
 }
 
 void writeThemeB(xmw::Pattern& p) {
   PatternWriter w(p);
   writeGrooveDrums(w);
   writeGrooveBass(w, kAnswerProgression);
-  writeChords(w, kAnswerProgression, 16, 0, 0);
-  writeBrokenChords(w, kAnswerProgression, 18, 0);
+  writeChords(w, kAnswerProgression, 22, 0, 0);
+  writeBrokenChords(w, kAnswerProgression, 22, 0);
   writeMelody(w, {
                      // Am
                      {0, "A-5", 4},
@@ -347,7 +349,7 @@ void writeThemeB(xmw::Pattern& p) {
                  });
   // The long E falls by a portamento down on its last row.
   w.effect(55, kLeadChannel, kPortaDown, 0x04);
-  writeEcho(p, 16);
+  writeEcho(p, 14);
 }
 
 void writeBreak(xmw::Pattern& p) {
@@ -424,9 +426,10 @@ void writeFill(xmw::Pattern& p) {
   // A snare roll in sixteenths with rising set-volume steps, doubled into thirty-seconds on the
   // hat channel by a note delay of half a row.
   for (int r = 0; r < 16; ++r) {
-    w.play(16 + r, kSnareChannel, n("C-4"), kSnare, -1, kSetVolume, static_cast<uint8_t>(10 + r * 2));
+    w.play(16 + r, kSnareChannel, n("C-4"), kSnare, -1, kSetVolume,
+           static_cast<uint8_t>(10 + r * 2));
     if (r >= 8) {
-      w.play(16 + r, kHatChannel, n("C-4"), kSnare, 8 + r * 2, kExtended, kNoteDelay | 3);
+      w.play(16 + r, kHatChannel, n("C-4"), kSnare, 6 + r, kExtended, kNoteDelay | 3);
     }
   }
   // The bass rises by portamento up over the second bar.
@@ -461,11 +464,12 @@ void addInstruments(xmw::Song& song) {
   using xmw::Envelope;
   using xmw::Sample;
 
-  song.addInstrument("kick").addSample(Sample::eightBit(kickDrum()).withVolume(56).withPitch(24, 0));
-  song.addInstrument("snare")
-      .addSample(Sample::eightBit(snareDrum()).withVolume(44).withPitch(24, 0).withPanning(112));
-  song.addInstrument("hihat")
-      .addSample(Sample::eightBit(hiHat()).withVolume(24).withPitch(24, 0).withPanning(168));
+  song.addInstrument("kick").addSample(
+      Sample::eightBit(kickDrum()).withVolume(56).withPitch(24, 0));
+  song.addInstrument("snare").addSample(
+      Sample::eightBit(snareDrum()).withVolume(44).withPitch(24, 0).withPanning(112));
+  song.addInstrument("hihat").addSample(
+      Sample::eightBit(hiHat()).withVolume(24).withPitch(24, 0).withPanning(168));
 
   xmw::Instrument& bass = song.addInstrument("bass");
   bass.addSample(Sample::eightBit(bassPluck()).withVolume(40).withPitch(36, 0))
@@ -485,10 +489,31 @@ void addInstruments(xmw::Song& song) {
   xmw::Instrument& lead = song.addInstrument("lead");
   lead.addSample(Sample::eightBit(leadPulse()).withVolume(40).withPanning(144))
       .loopForward(0, kLeadCycle);
-  lead.volumeEnvelope =
-      Envelope::on({{0, 40}, {2, 64}, {10, 52}, {24, 46}, {54, 0}}).sustain(3);
+  lead.volumeEnvelope = Envelope::on({{0, 40}, {2, 64}, {10, 52}, {24, 46}, {54, 0}}).sustain(3);
   lead.fadeout = 768;
   lead.autoVibrato(xmw::kSine, 40, 4, 22);
+}
+
+// The mix: each channel's levels as written above, scaled in per cent. A note that gives its
+// instrument but no volume gets the scaled default volume written out.
+constexpr std::array<int, kChannels> kMixPercent = {54, 64, 100, 42, 75, 94, 51, 56};
+
+void applyMix(xmw::Song& song) {
+  for (xmw::Pattern& p : song.patterns) {
+    for (int row = 0; row < p.rows; ++row) {
+      for (int ch = 0; ch < p.channels; ++ch) {
+        xmw::Cell& c = p.at(row, ch);
+        const int percent = kMixPercent[static_cast<size_t>(ch)];
+        auto scaled = [percent](int v) { return (v * percent + 50) / 100; };
+        const bool starts = c.note != 0 && c.note != xmw::kKeyOff && c.instrument != 0;
+        if (starts && c.volume == 0) {
+          c.volume = volume(song.instruments[c.instrument - 1u].samples[0].volume);
+        }
+        if (c.volume >= 0x10 && c.volume <= 0x50) c.volume = volume(scaled(c.volume - 0x10));
+        if (c.effect == kSetVolume) c.param = static_cast<uint8_t>(scaled(c.param));
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -511,7 +536,20 @@ xmw::Song composeSong() {
   writeBreak(song.patterns[4]);
   writeFill(song.patterns[5]);
   addInstruments(song);
+  applyMix(song);
   return song;
+}
+
+void keepChannels(xmw::Song& song, std::string_view channels) {
+  for (xmw::Pattern& p : song.patterns) {
+    for (int row = 0; row < p.rows; ++row) {
+      for (int ch = 0; ch < p.channels; ++ch) {
+        if (channels.find(static_cast<char>('0' + ch)) != std::string_view::npos) continue;
+        xmw::Cell& c = p.at(row, ch);
+        c = c.effect == kPatternBreak ? xmw::Cell{0, 0, 0, c.effect, c.param} : xmw::Cell{};
+      }
+    }
+  }
 }
 
 std::vector<uint8_t> songImage() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "xm_writer/xm_writer.h"
@@ -37,6 +38,9 @@ enum InstrumentNumber : uint8_t {
 
 // The whole song as writer tables.
 xmw::Song composeSong();
+
+// Clears every cell of the channels not named by a digit in channels, except pattern breaks.
+void keepChannels(xmw::Song& song, std::string_view channels);
 
 // The song's XM file image.
 std::vector<uint8_t> songImage();
