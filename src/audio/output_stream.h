@@ -12,7 +12,7 @@ struct OutputStream {
   SoundBuffer* streamBuffer = nullptr;
   SoundNotify* notify = nullptr;
   ThreadHandle thread = nullptr;
-  uint32_t notifyOffsets[2] = {0, 0};
+  uint32_t notifyOffsets[2] = {0, 0};  // 0 and halfBufferBytes, the length of one half
   EventHandle notifyEvents[2] = {nullptr, nullptr};
   EventHandle waitList[2] = {nullptr, nullptr};
 };
@@ -20,5 +20,8 @@ struct OutputStream {
 // The stream step of openSong: 0 success, 6 device or buffer, 7 event, 8 no notification.
 int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options);
 
-// The stream part of closeSong: releases every object of the stream.
+// The stream part of closeSong: stops playback, then releases every object of the stream.
 void closeOutputStream();
+
+// The output format for the rate and the open options (channels, bits, block alignment).
+SoundFormat outputFormat(uint32_t rate, uint32_t options);

@@ -1,4 +1,4 @@
-// Playback control used by the loader shell.
+// Playback control used by the loader shell, and the mixing thread.
 #pragma once
 
 #include <cstdint>
@@ -7,5 +7,10 @@
 // 2 thread not created, 3 output not started.
 int32_t startPlayback();
 
-// Silences the output and ends the mixing thread; nothing unless playing.
+// Silences the output and ends the mixing thread; nothing unless playing. When it returns no
+// fill runs any more, the buffer is not locked and the thread is released.
 void stopPlayback();
+
+// The mixing thread: waits for either notification and fills the half just played, until
+// stopPlayback asks it to end.
+void mixingThread();

@@ -1,0 +1,94 @@
+// The buffer fill: chunks that never cross a tick, every active voice mixed into the
+// accumulator (the first one stores, the others add), converted into the locked half.
+#include "audio/buffer_fill.h"
+
+#include "audio/voice_mixer.h"
+#include "music/module.h"
+#include "music/tick_engine.h"
+#include "platform/snd.h"
+
+TickRoutine fillTickRoutine = playTick;
+
+namespace {
+
+// Mixes frames of every active channel into the accumulator; silence when none is active.
+void renderChunk(uint32_t frames, uint32_t stereoBit) {
+  uint32_t storeBit = kMixStore;
+  for (uint32_t c = 0; c < module.channelCount; ++c) {
+    Channel& voice = module.channels[c];
+    if ((voice.flags & ChannelFlag::kActive) == 0) continue;
+    const uint32_t interpolateBit = voice.stepInt == 0 ? kMixInterpolate : 0;
+    mixVoice[stereoBit | storeBit | interpolateBit](voice, frames);
+    storeBit = 0;
+  }
+  if (storeBit != 0) {
+    const uint32_t values = stereoBit != 0 ? frames * 2 : frames;
+    for (uint32_t i = 0; i < values; ++i) module.mixAccumulator[i] = 0;
+  }
+}
+
+uint8_t* convert16(uint8_t* out, uint32_t values) {
+  const int32_t* mix = module.mixAccumulator;
+  for (uint32_t i = 0; i < values; ++i) {
+    const auto sample = static_cast<uint16_t>(mixTo16Bit(mix[i]));
+    out[0] = static_cast<uint8_t>(sample);
+    out[1] = static_cast<uint8_t>(sample >> 8);
+    out += 2;
+  }
+  return out;
+}
+
+uint8_t* convert8(uint8_t* out, uint32_t values) {
+  const int32_t* mix = module.mixAccumulator;
+  for (uint32_t i = 0; i < values; ++i) out[i] = mixTo8Bit(mix[i]);
+  return out + values;
+}
+
+}  // namespace
+
+void fillHalf(uint32_t half) {
+  SoundBuffer* const buffer = module.stream.streamBuffer;
+  const uint32_t halfBytes = module.stream.notifyOffsets[1];
+
+  uint32_t status = 0;
+  if (sndGetStatus(buffer, &status) != 0) status = 0;
+  if ((status & kSoundBufferLost) != 0 && sndRestore(buffer) != 0) return;
+
+  void* region = nullptr;
+  uint32_t regionLength = 0;
+  if (sndLock(buffer, half == kFirstHalf ? 0 : halfBytes, halfBytes, &region, &regionLength) != 0) {
+    return;
+  }
+
+  const bool stereo = (module.playerFlags & PlayerFlag::kStereo) != 0;
+  const bool sixteenBit = (module.playerFlags & PlayerFlag::k16Bit) != 0;
+  const uint32_t stereoBit = stereo ? kMixStereo : 0;
+  uint32_t framesLeft = regionLength >> ((stereo ? 1 : 0) + (sixteenBit ? 1 : 0));
+  auto* out = static_cast<uint8_t*>(region);
+
+  while (framesLeft > 0) {
+    if (module.tickSamplesLeft == 0) {
+      // Only a song without frames per tick gets here; its ticks cannot be placed.
+      break;
+    }
+    const uint32_t chunk =
+        framesLeft < module.tickSamplesLeft ? framesLeft : module.tickSamplesLeft;
+    framesLeft -= chunk;
+    module.tickSamplesLeft -= chunk;
+
+    renderChunk(chunk, stereoBit);
+    const uint32_t values = stereo ? chunk * 2 : chunk;
+    out = sixteenBit ? convert16(out, values) : convert8(out, values);
+
+    if (module.tickSamplesLeft == 0) {
+      fillTickRoutine();
+      module.tickSamplesLeft = module.samplesPerTick;
+    }
+  }
+  // Whatever could not be rendered is silence.
+  const uint32_t silentBytes =
+      regionLength - static_cast<uint32_t>(out - static_cast<uint8_t*>(region));
+  for (uint32_t i = 0; i < silentBytes; ++i) out[i] = sixteenBit ? 0 : 0x80;
+
+  sndUnlock(buffer, region, regionLength);
+}

@@ -1,0 +1,84 @@
+// Playback control and the mixing thread. The thread renders the half that the play position
+// has just left; it is ended cooperatively: asked, woken, and waited for, so that it never
+// stops inside a fill with the buffer locked.
+#include "audio/playback.h"
+
+#include <atomic>
+
+#include "audio/buffer_fill.h"
+#include "audio/output_stream.h"
+#include "music/module.h"
+#include "music/tick_engine.h"
+#include "platform/snd.h"
+
+namespace {
+
+constexpr uint32_t kMixingThreadStack = 16384;
+
+// Set by the main thread to ask the mixing thread to return after its current fill.
+std::atomic<bool> endRequested{false};
+
+// Asks the mixing thread to end, wakes it, waits for it and releases it. Signals that the
+// output left in the events are cleared, so that a later thread starts with none pending.
+void endMixingThread() {
+  OutputStream& stream = module.stream;
+  endRequested.store(true, std::memory_order_release);
+  sndSignalEvent(stream.notifyEvents[0]);
+  sndJoinThread(stream.thread);
+  stream.thread = nullptr;
+  sndResetEvent(stream.notifyEvents[0]);
+  sndResetEvent(stream.notifyEvents[1]);
+}
+
+}  // namespace
+
+void mixingThread() {
+  const EventHandle* waitList = module.stream.waitList;
+  for (;;) {
+    const uint32_t which = sndWaitForEither(waitList);
+    if (endRequested.load(std::memory_order_acquire)) return;
+    if (which == 0) {
+      fillHalf(kSecondHalf);  // the start was reached: the second half has just been played
+    } else if (which == 1) {
+      fillHalf(kFirstHalf);  // the middle was reached: the first half has just been played
+    }
+  }
+}
+
+int32_t startPlayback() {
+  // While the thread runs it owns the player's state, the flag byte included; the main
+  // thread tells playing from the thread's handle, which only it changes.
+  if (module.stream.thread != nullptr) return 1;
+  if ((module.playerFlags & (PlayerFlag::kNoSong | PlayerFlag::kPlaying)) != 0) return 1;
+
+  rewindSong();
+
+  endRequested.store(false, std::memory_order_relaxed);
+  module.stream.thread = sndCreateThread(mixingThread, kMixingThreadStack);
+  if (module.stream.thread == nullptr) return 2;
+  if ((module.playerFlags & PlayerFlag::kHighPriority) != 0) {
+    sndSetThreadPriority(module.stream.thread, kThreadPriorityHighest);
+  }
+
+  fillTickRoutine();
+  module.tickSamplesLeft = module.samplesPerTick;
+  fillHalf(kFirstHalf);
+
+  // The playing bit is set before the output starts: from then on the thread may run and
+  // change the flag byte (the pattern-break bit), so the main thread leaves it alone.
+  module.playerFlags |= PlayerFlag::kPlaying;
+  if (sndPlayLooping(module.stream.streamBuffer) != 0) {
+    endMixingThread();
+    module.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kPlaying);
+    return 3;
+  }
+  return 0;
+}
+
+void stopPlayback() {
+  if (module.stream.thread == nullptr) return;
+  // No notification comes after the stop; the thread finishes a fill it is in and returns.
+  sndStop(module.stream.streamBuffer);
+  endMixingThread();
+  module.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kPlaying);
+}

@@ -1,0 +1,4 @@
+// The player's global record.
+#include "music/module.h"
+
+Module module;

@@ -1,0 +1,316 @@
+// The music player's memory form: the one global `Module` record with its unpacked patterns,
+// instruments, samples, the 32 channels (which are also the mixer's voices), the memory blocks
+// and the pitch and waveform tables.
+//
+// Glossary: a frame is one signed 16-bit sample value of a converted sample (and one output
+// value per channel of the stream); a tick is the player's clock step, samplesPerTick output
+// frames; a row is one line of a pattern, `speed` ticks long; an order entry names the pattern
+// played at that place of the song; a voice is a Channel as the mixer sees it.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/output_stream.h"
+
+// Bits of Module::playerFlags, the flag byte shared by the player and the audio output.
+namespace PlayerFlag {
+inline constexpr uint8_t kNoSong = 0x01;        // no song open
+inline constexpr uint8_t kPlaying = 0x04;       // the mixing thread and the output run
+inline constexpr uint8_t k16Bit = 0x08;         // 16-bit output samples (else 8-bit)
+inline constexpr uint8_t kStereo = 0x10;        // two output channels (else mono)
+inline constexpr uint8_t kPatternBreak = 0x40;  // a pattern break was done in the current row
+inline constexpr uint8_t kHighPriority = 0x80;  // the mixing thread runs at the highest priority
+}  // namespace PlayerFlag
+
+// Bits of openSong's options.
+namespace OpenOption {
+inline constexpr uint32_t kStereo = 0x01;
+inline constexpr uint32_t k16Bit = 0x02;
+inline constexpr uint32_t kLongBuffer = 0x04;
+inline constexpr uint32_t kHighPriority = 0x10;
+inline constexpr uint32_t kKeepSong = 0x20;
+}  // namespace OpenOption
+
+// Handler indices: what the loader stores in a cell's effect columns, and the index into
+// rowStartHandlers and tickHandlers. Indices without a name are never produced by the loader.
+namespace Handler {
+inline constexpr uint8_t kArpeggio = 0;           // 0xy
+inline constexpr uint8_t kPortaUp = 1;            // 1xx
+inline constexpr uint8_t kPortaDown = 2;          // 2xx
+inline constexpr uint8_t kTonePorta = 3;          // 3xx, volume column Fx
+inline constexpr uint8_t kVibrato = 4;            // 4xy, volume column Bx
+inline constexpr uint8_t kTonePortaVolSlide = 5;  // 5xy
+inline constexpr uint8_t kVibratoVolSlide = 6;    // 6xy
+inline constexpr uint8_t kTremolo = 7;            // 7xy
+inline constexpr uint8_t kSetPanning = 8;         // 8xx, volume column Cx
+inline constexpr uint8_t kSampleOffset = 9;       // 9xx
+inline constexpr uint8_t kVolumeSlide = 10;       // Axy, volume column 6x and 7x
+inline constexpr uint8_t kSetVolume = 12;         // Cxx
+inline constexpr uint8_t kPatternBreak = 13;      // Dxx
+inline constexpr uint8_t kSetSpeed = 14;          // Fxx
+inline constexpr uint8_t kSetGlobalVolume = 15;   // Gxx
+inline constexpr uint8_t kExtraFinePorta = 21;    // X1y, X2y
+inline constexpr uint8_t kFinePortaUp = 22;       // E1y
+inline constexpr uint8_t kFinePortaDown = 23;     // E2y
+inline constexpr uint8_t kFineVolSlideUp = 31;    // EAy, volume column 9x
+inline constexpr uint8_t kFineVolSlideDown = 32;  // EBy, volume column 8x
+inline constexpr uint8_t kNoteDelay = 34;         // EDy
+inline constexpr uint8_t kCount = 35;             // entries of the two handler tables
+inline constexpr uint8_t kNone = 0xFF;            // not supported: dropped at load
+}  // namespace Handler
+
+// Effect translation, applied once while the patterns are unpacked. effectMap is indexed by the
+// effect type 0x00..0x21, or by 34 + x for the extended effect Ex (type 0x0E, parameter 0xxy).
+inline constexpr uint8_t effectMap[50] = {
+    Handler::kArpeggio,           // 0x00 0
+    Handler::kPortaUp,            // 0x01 1
+    Handler::kPortaDown,          // 0x02 2
+    Handler::kTonePorta,          // 0x03 3
+    Handler::kVibrato,            // 0x04 4
+    Handler::kTonePortaVolSlide,  // 0x05 5
+    Handler::kVibratoVolSlide,    // 0x06 6
+    Handler::kTremolo,            // 0x07 7
+    Handler::kSetPanning,         // 0x08 8
+    Handler::kSampleOffset,       // 0x09 9
+    Handler::kVolumeSlide,        // 0x0A A
+    Handler::kNone,               // 0x0B B position jump
+    Handler::kSetVolume,          // 0x0C C
+    Handler::kPatternBreak,       // 0x0D D
+    Handler::kNone,               // 0x0E E, always split into 34 + x
+    Handler::kSetSpeed,           // 0x0F F
+    Handler::kSetGlobalVolume,    // 0x10 G
+    Handler::kNone,               // 0x11 H global volume slide
+    Handler::kNone,               // 0x12 I
+    Handler::kNone,               // 0x13 J
+    Handler::kNone,               // 0x14 K key off
+    Handler::kNone,               // 0x15 L set envelope position
+    Handler::kNone,               // 0x16 M
+    Handler::kNone,               // 0x17 N
+    Handler::kNone,               // 0x18 O
+    Handler::kNone,               // 0x19 P panning slide
+    Handler::kNone,               // 0x1A Q
+    Handler::kNone,               // 0x1B R multi retrig
+    Handler::kNone,               // 0x1C S
+    Handler::kNone,               // 0x1D T tremor
+    Handler::kNone,               // 0x1E U
+    Handler::kNone,               // 0x1F V
+    Handler::kNone,               // 0x20 W
+    Handler::kExtraFinePorta,     // 0x21 X
+    Handler::kNone,               // 34 E0
+    Handler::kFinePortaUp,        // 35 E1
+    Handler::kFinePortaDown,      // 36 E2
+    Handler::kNone,               // 37 E3 glissando control
+    Handler::kNone,               // 38 E4 vibrato control
+    Handler::kNone,               // 39 E5 set finetune
+    Handler::kNone,               // 40 E6 pattern loop
+    Handler::kNone,               // 41 E7 tremolo control
+    Handler::kNone,               // 42 E8
+    Handler::kNone,               // 43 E9 retrig
+    Handler::kFineVolSlideUp,     // 44 EA
+    Handler::kFineVolSlideDown,   // 45 EB
+    Handler::kNone,               // 46 EC note cut
+    Handler::kNoteDelay,          // 47 ED
+    Handler::kNone,               // 48 EE pattern delay
+    Handler::kNone,               // 49 EF
+};
+
+// Volume column bytes 0x60..0xFF, indexed by (byte - 0x60) / 16: the handler, and the shift that
+// places the byte's low nibble in the parameter.
+inline constexpr uint8_t volumeColumnMap[10] = {
+    Handler::kVolumeSlide,       // 6x slide down
+    Handler::kVolumeSlide,       // 7x slide up
+    Handler::kFineVolSlideDown,  // 8x
+    Handler::kFineVolSlideUp,    // 9x
+    Handler::kNone,              // Ax set vibrato speed
+    Handler::kVibrato,           // Bx vibrato depth
+    Handler::kSetPanning,        // Cx
+    Handler::kNone,              // Dx panning slide left
+    Handler::kNone,              // Ex panning slide right
+    Handler::kTonePorta,         // Fx
+};
+inline constexpr uint8_t volumeColumnShift[10] = {0, 4, 0, 0, 4, 0, 4, 0, 4, 4};
+
+// Bits of NoteCell::flags; a field whose flag is clear holds no value.
+namespace CellFlag {
+inline constexpr uint8_t kNote = 0x01;          // note: a note or key-off is given
+inline constexpr uint8_t kStart = 0x02;         // the note is started (not a portamento target)
+inline constexpr uint8_t kVolume = 0x04;        // volume is given (0xFF: the sample's default)
+inline constexpr uint8_t kVolColEffect = 0x08;  // volume-column effect present
+inline constexpr uint8_t kEffect = 0x10;        // effect present
+}  // namespace CellFlag
+
+inline constexpr uint8_t kKeyOffNote = 96;
+inline constexpr uint8_t kNoInstrument = 0xFF;
+inline constexpr uint8_t kDefaultVolume = 0xFF;
+
+// One unpacked pattern cell.
+struct NoteCell {
+  uint8_t flags;
+  uint8_t note;          // 0..95 = C-0..B-7, 96 = key off
+  uint8_t instrument;    // 0-based, 0xFF = keep the channel's instrument
+  uint8_t volume;        // 0..64, or 0xFF = the sample's default volume
+  uint8_t volColEffect;  // handler index
+  uint8_t volColParam;
+  uint8_t effect;  // handler index
+  uint8_t effectParam;
+};
+static_assert(sizeof(NoteCell) == 8);
+
+// A pattern is rows x channelCount NoteCells, row after row, channel 0 first, so a row is one
+// address and the next row is the cell after the last channel's. All patterns lie one after
+// another in patternBlock, in file order; an order entry holds its pattern's first cell.
+
+inline constexpr int kEnvelopeTicks = 325;
+inline constexpr uint16_t kNoEnvelopePoint = 0xFFFF;
+
+// One envelope, expanded to one value per tick.
+struct Envelope {
+  uint16_t loopStart;  // tick of the loop start point
+  uint16_t loopEnd;    // tick of the loop end point + 1; 0xFFFF no loop
+  uint16_t sustain;    // tick of the sustain point; 0xFFFF no sustain
+  uint16_t length;     // tick of the last point + 1: the number of valid values
+  uint8_t values[kEnvelopeTicks];
+};
+
+// Bits of Instrument::flags.
+namespace InstrumentFlag {
+inline constexpr uint8_t kVolumeEnvelope = 0x01;
+inline constexpr uint8_t kPanningEnvelope = 0x02;
+}  // namespace InstrumentFlag
+
+inline constexpr int kNoteCount = 96;
+inline constexpr uint8_t kNoSample = 0xFF;
+
+struct Instrument {
+  uint8_t flags;
+  Envelope volumeEnvelope;   // valid with kVolumeEnvelope
+  Envelope panningEnvelope;  // valid with kPanningEnvelope
+  uint8_t vibratoDepth;
+  uint8_t vibratoRate;              // auto-vibrato phase step per tick
+  uint8_t vibratoSweep;             // ticks until the auto-vibrato reaches full depth
+  uint32_t fadeout;                 // subtracted from the fade volume every tick after key-off
+  const int32_t* vibratoWaveform;   // one of Module::waveformTables
+  uint8_t noteSamples[kNoteCount];  // per note: Sample record index, 0xFF none
+};
+
+// Bits of Sample::flags.
+namespace SampleFlag {
+inline constexpr uint8_t kLooped = 0x01;  // forward loop (ping-pong loops are unrolled)
+}  // namespace SampleFlag
+
+// One converted sample: signed 16-bit frames in sampleBlock from start to end, followed by one
+// guard frame (the loop's first frame for a looped sample, else a copy of the last frame).
+struct Sample {
+  uint8_t flags;
+  uint8_t volume;        // default volume 0..64
+  uint8_t panning;       // default panning 0..255
+  int32_t pitchOffset;   // relative note x 128 + finetune
+  uint32_t loopLength;   // frames of the loop, the unrolled length for a ping-pong loop
+  const int16_t* end;    // the frame after the last playable one
+  const int16_t* start;  // the first frame
+};
+
+// Bits of Channel::flags.
+namespace ChannelFlag {
+inline constexpr uint8_t kActive = 0x01;      // the voice sounds and is mixed
+inline constexpr uint8_t kReleased = 0x02;    // the key has been let go
+inline constexpr uint8_t kVolColTick = 0x04;  // the volume-column effect runs on later ticks
+inline constexpr uint8_t kEffectTick = 0x08;  // the effect runs on later ticks
+}  // namespace ChannelFlag
+
+// One channel's replay state, which is also the mixer's voice: sample, position, positionFrac,
+// stepInt, stepFrac, leftVolume, rightVolume and flags are what the mixer reads and writes.
+struct Channel {
+  const Sample* sample = nullptr;
+  const Instrument* instrument = nullptr;
+  int32_t pitch = 0;                  // base pitch index: note x 128 + the sample's pitch offset
+  int32_t effectPitch = 0;            // arpeggio and vibrato offset; 0 at every row start
+  int32_t autoVibratoPitch = 0;       // the instrument's auto-vibrato offset
+  uint32_t fadeVolume = 0;            // 32768 at note start
+  const int16_t* position = nullptr;  // the frame the voice plays next
+  uint32_t leftVolume = 0;            // final volume x amplification; the only one in mono
+  uint32_t rightVolume = 0;           // final volume x amplification
+  uint32_t stepInt = 0;               // frames of sample per output frame, 32.32: integer part
+  uint32_t stepFrac = 0;              // ... and fraction
+  uint32_t positionFrac = 0;          // fraction of position, in 1/2^32 frame
+  const NoteCell* delayedCell = nullptr;  // kept by the note delay
+  uint16_t volEnvPos = 0;
+  uint16_t panEnvPos = 0;
+  uint8_t volColEffect = 0;     // handler index of the current row's volume-column effect
+  uint8_t volColParam = 0;      // ... and the parameter its per-tick part uses
+  uint8_t effect = 0;           // handler index of the current row's effect
+  uint8_t effectParam = 0;      // ... and the parameter its per-tick part uses
+  uint8_t instrumentIndex = 0;  // the last instrument number started (0-based)
+  uint8_t note = 0;             // the last note given, 0..95, or 96 after a key-off
+  uint8_t volume = 0;           // 0..64
+  uint8_t volEnvValue = 0;      // 0..64
+  int8_t tremoloVolume = 0;     // 0 at every row start
+  uint8_t panning = 0;          // 0..255, 128 the centre
+  uint8_t panEnvValue = 0;      // 0..64, 32 the centre
+  uint8_t autoVibratoPhase = 0;
+  uint8_t autoVibratoSweepFactor = 0;  // in 1/256 of the depth
+  uint8_t autoVibratoSweepLeft = 0;    // ticks of sweep remaining
+  uint8_t autoVibratoSweepAcc = 0;     // remainder carried between sweep steps
+  uint8_t flags = 0;                   // ChannelFlag bits
+  // Effect memories and oscillator states.
+  uint8_t arpeggioTick = 0;
+  uint8_t portaUpSpeed = 0;
+  uint8_t portaDownSpeed = 0;
+  uint8_t tonePortaSpeed = 0;
+  uint8_t vibratoParam = 0;  // speed in the high nibble, depth in the low nibble
+  uint8_t vibratoPhase = 0;
+  uint8_t vibratoWaveform = 0;  // always 0 (sine)
+  uint8_t tremoloParam = 0;
+  uint8_t tremoloPhase = 0;
+  uint8_t tremoloWaveform = 0;  // always 0 (sine)
+  uint8_t sampleOffsetParam = 0;
+  uint8_t volumeSlideParam = 0;  // shared by Axy, 5xy, 6xy and the volume column's 6x, 7x
+  uint8_t finePortaUpParam = 0;
+  uint8_t finePortaDownParam = 0;
+  uint8_t extraFinePortaUpParam = 0;
+  uint8_t extraFinePortaDownParam = 0;
+  uint8_t noteDelayCountdown = 0;
+};
+
+inline constexpr int kMaxChannels = 32;
+inline constexpr int kOrderEntries = 256;
+inline constexpr int kPitchTableSize = 15488;  // pitch indices 0..15487
+inline constexpr int32_t kMaxPitchIndex = kPitchTableSize - 1;
+inline constexpr int kWaveformLength = 256;
+
+// The player's one global record. Every field is zero at program start, except that playerFlags
+// holds the no-song bit.
+struct Module {
+  uint8_t playerFlags = PlayerFlag::kNoSong;
+  uint32_t outputRate = 0;      // output frames per second
+  uint8_t songLength = 0;       // order entries, 1..255
+  uint8_t restartPosition = 0;  // where the song continues after its last entry
+  uint8_t speed = 0;            // ticks per row
+  uint32_t samplesPerTick = 0;  // output frames per tick
+  uint32_t channelCount = 0;    // 1..32
+  uint32_t amplification = 0;   // factor of every voice's final volume
+  uint8_t globalVolume = 0;     // 0..64
+  uint8_t orderPosition = 0;
+  const NoteCell* currentRow = nullptr;  // first cell of the row the next row start plays
+  OutputStream stream;
+  const NoteCell* orderRows[kOrderEntries] = {};  // per order index: its pattern's first cell
+  uint8_t orderRowCounts[kOrderEntries] = {};     // per order index: rows; 0 stands for 256
+  uint8_t tickCountdown = 0;                      // ticks left in the current row
+  // Rows left in the current pattern, the current one included: 1..257 (a pattern break sets
+  // one more than the rows it leaves, as the coming row start counts one off). Wider than a
+  // byte so that a break to the first row of a 256-row pattern can be expressed.
+  uint16_t rowsLeft = 0;
+  uint32_t tickSamplesLeft = 0;  // frames still to render before the next tick
+  Channel channels[kMaxChannels] = {};
+  Sample* sampleRecords = nullptr;  // the first Sample record, inside sampleBlock
+  void* sampleBlock = nullptr;      // converted frames, then the Sample records
+  Instrument* instrumentBlock = nullptr;
+  NoteCell* patternBlock = nullptr;
+  int32_t* mixAccumulator = nullptr;  // samplesPerTick values, twice as many in stereo
+  uint32_t instrumentCount = 0;
+  uint32_t sampleCount = 0;  // Sample records: the song's samples of non-zero length
+  uint32_t pitchTable[kPitchTableSize] = {};        // frames per second per pitch index
+  int32_t waveformTables[4][kWaveformLength] = {};  // sine, square, ramp down, ramp up
+};
+
+extern Module module;

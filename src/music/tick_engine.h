@@ -1,0 +1,44 @@
+// The tick engine: advances the open song by one tick, applies the rows' cells to the channels,
+// steps envelopes, auto-vibrato and fadeout, and leaves in every active channel the volumes and
+// the 32.32 step that the voice mixer needs.
+#pragma once
+
+#include <cstdint>
+
+#include "music/module.h"
+
+// Advances the open song by one tick. Before the first call the song position must be rewound
+// (rewindSong); then one call per samplesPerTick output frames.
+void playTick();
+
+// Song position for the first tick: the next playTick plays row 0 of order entry 0. Every
+// channel falls silent and its vibrato and tremolo phases and waveforms are cleared; the effect
+// memories keep their values.
+void rewindSong();
+
+// A cell's note, instrument and volume; when the cell starts no note, the channel's envelope
+// step of this tick.
+void applyCell(Channel& channel, const NoteCell& cell);
+
+// The cell's row-start effect operations, which also arm the per-tick ones for the row.
+void startCellEffects(Channel& channel, const NoteCell& cell);
+
+// One tick of the channel's envelopes, auto-vibrato and fadeout.
+void advanceEnvelopes(Channel& channel);
+
+// Final left and right volumes and the 32.32 step of an active channel.
+void computeVoice(Channel& channel);
+
+// The pitch index that the channel sounds at: base pitch plus the effects' and the
+// auto-vibrato's offsets, clamped to the pitch table.
+int32_t soundingPitchIndex(const Channel& channel);
+
+// Rows in the pattern played at an order index (1..256; a stored count of 0 stands for 256).
+uint32_t rowCountAt(uint8_t orderIndex);
+
+// The row that the last row start played: its order index and its row within the pattern.
+struct PlayedRow {
+  uint8_t order = 0;
+  uint16_t row = 0;
+};
+extern PlayedRow playedRow;
