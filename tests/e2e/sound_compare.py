@@ -50,6 +50,13 @@ def onset(samples):
     return None
 
 
+def last_audible(samples):
+    for i in range(len(samples) - 1, -1, -1):
+        if abs(samples[i]) > AUDIBLE:
+            return i + 1
+    return 0
+
+
 def rms(samples):
     return math.sqrt(sum(s * s for s in samples) / len(samples)) if samples else 0.0
 
@@ -91,9 +98,9 @@ def main(argv):
         if c > best:
             best, best_lag = c, lag
     offset = start_c - start_r + best_lag
-    # Compare the whole span that both hold, after the onset.
+    # Compare the whole span that both hold, after the onset and until the capture falls silent.
     begin = start_r + SKIP
-    end = min(len(reference), len(capture) - offset)
+    end = min(len(reference), last_audible(capture) - offset)
     span_r = reference[begin:end]
     span_c = capture[begin + offset:end + offset]
     level_r = rms(span_r)
