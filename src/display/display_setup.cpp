@@ -20,7 +20,8 @@ const ModeEntry kModeTable[5] = {
 namespace {
 
 constexpr uint32_t kOutputRate = 44100;
-constexpr uint32_t kOpenOptions = 0x36;  // mono, 16-bit, two-second buffer, high priority, keep song
+constexpr uint32_t kOpenOptions =
+    0x36;  // mono, 16-bit, two-second buffer, high priority, keep song
 constexpr uint32_t kAmplification = 7;
 constexpr int kModeTextStart = 6;
 
@@ -35,8 +36,8 @@ void chooseMode() {
     displayState.modeWidth = entry->width;
     displayState.modeHeight = entry->height;
     displayState.modeDepth = entry->bitsPerPixel;
-    if (vidSetDisplayMode(displayState.directDraw, displayState.modeWidth,
-                          displayState.modeHeight, displayState.modeDepth) == 0) {
+    if (vidSetDisplayMode(displayState.directDraw, displayState.modeWidth, displayState.modeHeight,
+                          displayState.modeDepth) == 0) {
       return;
     }
   }

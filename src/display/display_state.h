@@ -1,4 +1,5 @@
-// The display's global record: the chosen mode, the display objects and the info bar's byte geometry.
+// The display's global record: the chosen mode, the display objects and the info bar's byte
+// geometry.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The info bar: a status line sliding in from the top and a credits scroller rising from the bottom.
+// The info bar: a status line sliding in from the top and a credits scroller rising from the
+// bottom.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,8 @@ struct InfoBar {
   int32_t barOn = 0;
   int32_t slideRows = 0;       // rows each band shows now, 0 to 10
   int32_t slideDirection = 1;  // 1 sliding in or held in; 0 or -1 sliding out or held out
-  char statusText[kStatusTextSize] = " V1.8                                                          ";
+  char statusText[kStatusTextSize] =
+      " V1.8                                                          ";
   int32_t modeTextLength = 0;
   uint32_t statusNumber = 0;
   const char* scrollText = nullptr;  // the credits, ended by a zero byte

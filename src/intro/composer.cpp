@@ -12,7 +12,9 @@ FrameInfo frameInfo;
 MotionState motionState;
 int32_t bumpFrame = 0;
 
-int32_t introBytesPerPixel() { return displayState.modeDepth == 32 ? 4 : 3; }
+int32_t introBytesPerPixel() {
+  return displayState.modeDepth == 32 ? 4 : 3;
+}
 
 void initIntro() {
   frameInfo.buffer = BackBuffer;

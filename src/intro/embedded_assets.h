@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#define VABRIX_ASSET(name)         \
-  extern const uint8_t name[];     \
+#define VABRIX_ASSET(name)     \
+  extern const uint8_t name[]; \
   extern const uint32_t name##Size
 
 VABRIX_ASSET(kSweepPictureTga);   // 630x194, 16-bit uncompressed TGA

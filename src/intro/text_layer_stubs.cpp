@@ -16,5 +16,7 @@ void runTextWriter() {}
 void drawSprite() {}
 void drawGlowStrip() {}
 void expandInfoFont() {}
-int32_t glyphNumber(char) { return 0; }
+int32_t glyphNumber(char) {
+  return 0;
+}
 void drawInfoBar() {}

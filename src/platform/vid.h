@@ -13,7 +13,7 @@ struct VideoPalette;
 // The description a lock fills in: the first row of the visible surface and the bytes per row.
 struct SurfaceDesc {
   uint32_t size = 108;
-  int32_t pitch = 0;         // bytes from one row to the next, at least the row's width
+  int32_t pitch = 0;           // bytes from one row to the next, at least the row's width
   uint8_t* surface = nullptr;  // first byte of the first row
 };
 
@@ -24,7 +24,8 @@ int32_t vidCreate(VideoDevice** device);
 int32_t vidSetCooperativeLevel(VideoDevice* device, WindowHandle window);
 
 // Sets a display mode; 0 when the mode is accepted and set, non-zero when refused.
-int32_t vidSetDisplayMode(VideoDevice* device, uint32_t width, uint32_t height, uint32_t bitsPerPixel);
+int32_t vidSetDisplayMode(VideoDevice* device, uint32_t width, uint32_t height,
+                          uint32_t bitsPerPixel);
 
 // Creates the visible (primary) surface in the current mode.
 int32_t vidCreatePrimarySurface(VideoDevice* device, VideoSurface** surface);

@@ -7,10 +7,10 @@
 
 struct RenderOptions {
   // What to make.
-  bool song = false;    // --song [FILE.xm]: audio to --wav
-  bool frames = false;  // --frames N: PNG files to --png DIR
-  bool video = false;   // --video OUT.mp4: frames and song through ffmpeg
-  bool trace = false;   // --trace [FILE.xm]: the player's row trace on standard output
+  bool song = false;     // --song [FILE.xm]: audio to --wav
+  bool frames = false;   // --frames N: PNG files to --png DIR
+  bool video = false;    // --video OUT.mp4: frames and song through ffmpeg
+  bool trace = false;    // --trace [FILE.xm]: the player's row trace on standard output
   std::string songFile;  // empty: the embedded song
   std::string wavFile;
   std::string pngDir;

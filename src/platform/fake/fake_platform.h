@@ -37,8 +37,8 @@ struct Mode {
 
 struct State {
   // Process.
-  uint32_t time = 100000;            // milliseconds; the caller sets or advances it
-  uint32_t timeStepPerPoll = 0;      // added to the time at every message poll
+  uint32_t time = 100000;        // milliseconds; the caller sets or advances it
+  uint32_t timeStepPerPoll = 0;  // added to the time at every message poll
   std::string commandLine = "\"vabrix-intro\"";
   std::vector<MessageBoxRecord> messageBoxes;
   int threadPriorityRaises = 0;
@@ -81,7 +81,7 @@ struct State {
   bool primaryCreated = false;
   bool primaryReleased = false;
   Mode mode{0, 0, 0};
-  int32_t extraPitch = 0;  // bytes added to each surface row beyond its width
+  int32_t extraPitch = 0;      // bytes added to each surface row beyond its width
   uint8_t surfaceFill = 0xA5;  // what a new surface holds before anything is written
   std::vector<uint8_t> surface;
   int32_t pitch = 0;
@@ -92,7 +92,7 @@ struct State {
   int restores = 0;
   int verticalBlanks = 0;
   int colourFills = 0;
-  uint64_t presented = 0;  // unlocks after a successful lock
+  uint64_t presented = 0;           // unlocks after a successful lock
   std::function<void()> onPresent;  // called after every unlock, the surface as shown
 };
 

@@ -19,22 +19,30 @@ void reset() {
 
 }  // namespace fake
 
-uint32_t sysMilliseconds() { return fake::state().time; }
+uint32_t sysMilliseconds() {
+  return fake::state().time;
+}
 
-void sysExitProcess(uint32_t code) { throw ProcessExit{code}; }
+void sysExitProcess(uint32_t code) {
+  throw ProcessExit{code};
+}
 
 void sysMessageBox(const char* text, const char* caption) {
   fake::state().messageBoxes.push_back({text, caption});
 }
 
-const char* sysCommandLine() { return fake::state().commandLine.c_str(); }
+const char* sysCommandLine() {
+  return fake::state().commandLine.c_str();
+}
 
 ModuleHandle sysModuleHandle() {
   static int module;
   return reinterpret_cast<ModuleHandle>(&module);
 }
 
-void sysRaiseThreadPriority() { fake::state().threadPriorityRaises += 1; }
+void sysRaiseThreadPriority() {
+  fake::state().threadPriorityRaises += 1;
+}
 
 void* sysAllocBlock(uint32_t size) {
   fake::State& s = fake::state();

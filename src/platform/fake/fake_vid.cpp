@@ -70,7 +70,9 @@ int32_t vidCreatePalette(VideoDevice*, const uint8_t*, VideoPalette** palette) {
   return 0;
 }
 
-int32_t vidSetPalette(VideoSurface*, VideoPalette*) { return fake::state().failSetPalette; }
+int32_t vidSetPalette(VideoSurface*, VideoPalette*) {
+  return fake::state().failSetPalette;
+}
 
 void vidColourFill(VideoSurface*, uint32_t colour) {
   fake::State& s = fake::state();
@@ -78,7 +80,9 @@ void vidColourFill(VideoSurface*, uint32_t colour) {
   std::fill(s.surface.begin(), s.surface.end(), static_cast<uint8_t>(colour));
 }
 
-void vidWaitVerticalBlank(VideoDevice*) { fake::state().verticalBlanks += 1; }
+void vidWaitVerticalBlank(VideoDevice*) {
+  fake::state().verticalBlanks += 1;
+}
 
 int32_t vidLock(VideoSurface*, SurfaceDesc* desc) {
   fake::State& s = fake::state();
@@ -102,8 +106,14 @@ void vidUnlock(VideoSurface*, void*) {
   if (s.onPresent) s.onPresent();
 }
 
-void vidRestore(VideoSurface*) { fake::state().restores += 1; }
+void vidRestore(VideoSurface*) {
+  fake::state().restores += 1;
+}
 
-void vidReleaseSurface(VideoSurface*) { fake::state().primaryReleased = true; }
+void vidReleaseSurface(VideoSurface*) {
+  fake::state().primaryReleased = true;
+}
 
-void vidRelease(VideoDevice*) { fake::state().displayReleased = true; }
+void vidRelease(VideoDevice*) {
+  fake::state().displayReleased = true;
+}

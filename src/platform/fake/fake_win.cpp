@@ -95,8 +95,14 @@ intptr_t winDefaultProc(WindowHandle, uint32_t message, uintptr_t wParam, intptr
   return 0;
 }
 
-void winPaint(WindowHandle) { fake::state().paintCount += 1; }
+void winPaint(WindowHandle) {
+  fake::state().paintCount += 1;
+}
 
-void winSetFocus(WindowHandle) { fake::state().focusCount += 1; }
+void winSetFocus(WindowHandle) {
+  fake::state().focusCount += 1;
+}
 
-void winHideCursor() { fake::state().cursorHidden = true; }
+void winHideCursor() {
+  fake::state().cursorHidden = true;
+}

@@ -104,16 +104,20 @@ int32_t vidSetDisplayMode(VideoDevice*, uint32_t width, uint32_t height, uint32_
 
 int32_t vidCreatePrimarySurface(VideoDevice*, VideoSurface** surface) {
   if (display.texture == nullptr) return kFailed;
-  display.pixels.assign(
-      static_cast<size_t>(display.width) * static_cast<size_t>(display.height * display.bytesPerPixel),
-      0);
+  display.pixels.assign(static_cast<size_t>(display.width) *
+                            static_cast<size_t>(display.height * display.bytesPerPixel),
+                        0);
   *surface = reinterpret_cast<VideoSurface*>(&surfaceToken);
   return 0;
 }
 
-int32_t vidCreatePalette(VideoDevice*, const uint8_t*, VideoPalette**) { return kUnsupported; }
+int32_t vidCreatePalette(VideoDevice*, const uint8_t*, VideoPalette**) {
+  return kUnsupported;
+}
 
-int32_t vidSetPalette(VideoSurface*, VideoPalette*) { return kUnsupported; }
+int32_t vidSetPalette(VideoSurface*, VideoPalette*) {
+  return kUnsupported;
+}
 
 void vidColourFill(VideoSurface*, uint32_t colour) {
   std::memset(display.pixels.data(), static_cast<int>(colour & 0xFF), display.pixels.size());
@@ -138,7 +142,9 @@ int32_t vidLock(VideoSurface*, SurfaceDesc* desc) {
   return 0;
 }
 
-void vidUnlock(VideoSurface*, void*) { present(); }
+void vidUnlock(VideoSurface*, void*) {
+  present();
+}
 
 void vidRestore(VideoSurface*) {}
 

@@ -12,7 +12,9 @@ SDL_Window* theWindow = nullptr;
 WindowProcedure procedure = nullptr;
 std::deque<Message> queue;
 
-WindowHandle handle() { return reinterpret_cast<WindowHandle>(theWindow); }
+WindowHandle handle() {
+  return reinterpret_cast<WindowHandle>(theWindow);
+}
 
 void post(uint32_t message, uintptr_t wParam, intptr_t lParam = 0) {
   queue.push_back(Message{handle(), message, wParam, lParam});
@@ -111,7 +113,9 @@ bool initVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-SDL_Window* window() { return theWindow; }
+SDL_Window* window() {
+  return theWindow;
+}
 
 intptr_t send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   return procedure != nullptr ? procedure(handle(), message, wParam, lParam) : 0;
@@ -119,17 +123,19 @@ intptr_t send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 
 }  // namespace sdl
 
-void winRegisterClass(const WindowClass& windowClass) { procedure = windowClass.procedure; }
+void winRegisterClass(const WindowClass& windowClass) {
+  procedure = windowClass.procedure;
+}
 
 WindowHandle winCreateWindow(const char*, const char* title, ModuleHandle) {
   if (!sdl::initVideo()) return nullptr;
-  theWindow = SDL_CreateWindow(title, 0, 0, 320, 240,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+  theWindow = SDL_CreateWindow(
+      title, 0, 0, 320, 240, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
   if (theWindow == nullptr) return nullptr;
   // The icon (resource 200 on Windows) comes from the embedded 32x32 picture.
   if (kIconRgbaSize == 32 * 32 * 4) {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(kIconRgba), 32, 32, 32, 32 * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kIconRgba), 32, 32,
+                                                           32, 32 * 4, SDL_PIXELFORMAT_ABGR8888);
     if (icon != nullptr) {
       SDL_SetWindowIcon(theWindow, icon);
       SDL_FreeSurface(icon);
@@ -195,4 +201,6 @@ void winPaint(WindowHandle) {}
 // a deactivated intro does not steal the focus back.
 void winSetFocus(WindowHandle) {}
 
-void winHideCursor() { SDL_ShowCursor(SDL_DISABLE); }
+void winHideCursor() {
+  SDL_ShowCursor(SDL_DISABLE);
+}

@@ -1,0 +1,181 @@
+// Scenarios through the real entry and main loop on the fake platform: start-up, pacing,
+// the exit paths and the exit codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "display/display_state.h"
+#include "display/info_font.h"
+#include "intro/composer.h"
+#include "platform/fake/fake_platform.h"
+#include "shell/shell_state.h"
+#include "support/system_reset.h"
+
+namespace {
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetSystem();
+    fake::state().commandLine = "\"vabrix\" -nos";
+  }
+
+  // Calls step once, the first time the given number of frames has been presented.
+  void atFrame(uint64_t frame, std::function<void()> step) {
+    fake::state().onIdle = [this, frame, step, done = false]() mutable {
+      if (!done && fake::state().presented >= frame) {
+        done = true;
+        step();
+      }
+    };
+  }
+};
+
+TEST_F(MainLoopTest, EscPresentsOneMoreFrameThenShutsDownInOrder) {
+  uint64_t presentedAtEsc = 0;
+  atFrame(3, [&] {
+    presentedAtEsc = fake::state().presented;
+    fake::post(WM_KEYDOWN, VK_ESCAPE);
+  });
+  const uint32_t code = runLoaderToExit();
+  const fake::State& s = fake::state();
+  EXPECT_EQ(code, static_cast<uint32_t>(VK_ESCAPE));  // wParam of the last message taken
+  EXPECT_EQ(s.presented, presentedAtEsc + 1);
+  EXPECT_EQ(shellState.exitState, -1);
+  // Shutdown: black fill, window hidden, surface and display released.
+  EXPECT_EQ(s.colourFills, 2);
+  EXPECT_TRUE(std::all_of(s.surface.begin(), s.surface.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(s.windowHidden);
+  EXPECT_TRUE(s.primaryReleased);
+  EXPECT_TRUE(s.displayReleased);
+  EXPECT_EQ(displayState.primary, nullptr);
+  EXPECT_EQ(displayState.directDraw, nullptr);
+}
+
+TEST_F(MainLoopTest, AMouseReleaseEndsWithTheReleaseMessagesParameter) {
+  atFrame(1, [] {
+    fake::post(WM_KEYDOWN, VK_ESCAPE);
+    fake::post(WM_LBUTTONUP, 0);
+  });
+  EXPECT_EQ(runLoaderToExit(), 0u);
+  EXPECT_EQ(fake::state().presented, 2u);
+}
+
+TEST_F(MainLoopTest, StartUpRegistersShowsAndTakesTheFirstMode) {
+  atFrame(1, [] { fake::post(WM_KEYDOWN, VK_ESCAPE); });
+  runLoaderToExit();
+  const fake::State& s = fake::state();
+  EXPECT_EQ(s.className, "VABRIX iNTRO LOADER");
+  EXPECT_EQ(s.iconResource, 200u);
+  EXPECT_TRUE(s.windowShown);
+  EXPECT_TRUE(s.cursorHidden);
+  EXPECT_EQ(s.threadPriorityRaises, 1);
+  ASSERT_EQ(s.modesTried.size(), 1u);
+  EXPECT_EQ(s.modesTried[0], (fake::Mode{320, 240, 32}));
+  EXPECT_EQ(frameInfo.depth, 32);
+  EXPECT_EQ(displayState.bytesPerPixel, 4);
+  EXPECT_EQ(displayState.rowStride, 1280);
+  EXPECT_EQ(displayState.bandBytes, 1280);
+}
+
+TEST_F(MainLoopTest, AnInactiveApplicationComposesNothingUntilReactivated) {
+  int phase = 0;
+  int lastWait = 0;
+  uint64_t presentedWhenInactive = 0;
+  fake::state().onIdle = [&] {
+    fake::State& s = fake::state();
+    if (phase == 0 && s.presented >= 2) {
+      phase = 1;
+      fake::post(WM_ACTIVATEAPP, 0);
+      // An exit request while inactive waits for reactivation.
+      fake::post(WM_KEYDOWN, VK_ESCAPE);
+    } else if (phase == 1 && s.waitCount > lastWait) {
+      // Called from the loop's wait: wake it with a message, and reactivate after three waits.
+      lastWait = s.waitCount;
+      presentedWhenInactive = s.presented;
+      if (s.waitCount >= 3) {
+        phase = 2;
+        fake::post(WM_ACTIVATEAPP, 1);
+      } else {
+        fake::post(WM_PAINT);
+      }
+    }
+  };
+  runLoaderToExit();
+  const fake::State& s = fake::state();
+  EXPECT_GE(s.waitCount, 3);
+  EXPECT_EQ(presentedWhenInactive, 2u);
+  EXPECT_EQ(s.presented, 3u);  // one frame after reactivation, then the shutdown
+  EXPECT_TRUE(s.displayReleased);
+}
+
+TEST_F(MainLoopTest, DestroyShutsDownAtOnceWithoutAnotherFrame) {
+  atFrame(2, [] { fake::post(WM_DESTROY); });
+  EXPECT_EQ(runLoaderToExit(), 0u);
+  EXPECT_EQ(fake::state().presented, 2u);
+  EXPECT_TRUE(fake::state().displayReleased);
+  EXPECT_EQ(fake::state().colourFills, 2);
+}
+
+TEST_F(MainLoopTest, ACloseCommandEndsThroughDestroyEvenUnderNok) {
+  fake::state().commandLine = "\"vabrix\" -nok";
+  atFrame(1, [] {
+    fake::post(WM_KEYDOWN, VK_ESCAPE);  // ignored under -nok
+    fake::post(WM_SYSCOMMAND, SC_CLOSE);
+  });
+  EXPECT_EQ(runLoaderToExit(), static_cast<uint32_t>(SC_CLOSE));
+  EXPECT_EQ(fake::state().presented, 1u);
+  EXPECT_TRUE(fake::state().displayReleased);
+}
+
+TEST_F(MainLoopTest, AQuitMessageEndsAtOnceWithoutShutdown) {
+  atFrame(1, [] { fake::post(WM_QUIT, 42); });
+  EXPECT_EQ(runLoaderToExit(), 42u);
+  EXPECT_EQ(fake::state().colourFills, 1);
+  EXPECT_FALSE(fake::state().displayReleased);
+  EXPECT_FALSE(fake::state().windowHidden);
+}
+
+TEST_F(MainLoopTest, TheFrameIntervalHoldsComposingBack) {
+  // A measured rate of 600 gives an interval of 10 ms.
+  fake::State& s = fake::state();
+  int polls = 0;
+  s.onIdle = [&] {
+    if (s.presented == 1 && polls == 0) {
+      shellState.frameInterval = 10;
+    }
+    if (s.presented >= 1) {
+      ++polls;
+      if (polls == 5) s.time += 9;  // 9 ms after the frame: not yet due
+      if (polls == 8) {
+        EXPECT_EQ(s.presented, 1u);
+      }
+      if (polls == 9) s.time += 1;  // 10 ms: due
+      if (polls == 12) fake::post(WM_KEYDOWN, VK_ESCAPE);
+      if (polls == 15) {
+        EXPECT_EQ(s.presented, 2u);  // the request waits for the interval
+      }
+      if (polls == 16) s.time += 10;
+    }
+  };
+  runLoaderToExit();
+  EXPECT_EQ(s.presented, 3u);
+}
+
+TEST_F(MainLoopTest, ARefusedDisplayShowsTheFatalBoxAndTouchesNoSound) {
+  fake::state().commandLine = "\"vabrix\"";
+  fake::state().acceptedModes.clear();
+  EXPECT_EQ(runLoaderToExit(), 0u);
+  const fake::State& s = fake::state();
+  ASSERT_EQ(s.messageBoxes.size(), 1u);
+  EXPECT_EQ(s.messageBoxes[0].text, "FATAL: UNABLE TO SET DiSPLAY MODE.");
+  EXPECT_EQ(s.messageBoxes[0].caption, "** VABRIX LOADER ERROR**");
+  EXPECT_EQ(s.modesTried.size(), 4u);
+  EXPECT_TRUE(s.windowHidden);
+  EXPECT_TRUE(s.displayReleased);
+  EXPECT_EQ(shellState.exitState, -1);
+  EXPECT_EQ(s.presented, 0u);
+}
+
+}  // namespace
