@@ -31,20 +31,27 @@ for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 if [ "$windows" = 1 ]; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${sudo_cmd[@]}" dpkg --add-architecture i386
-    missing+=(--update-needed)
+  # Wine runs the 32-bit program only on x86-64, through the i386 architecture; elsewhere only
+  # the cross compiler is installed (the build works, the Wine smoke test skips itself).
+  if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      "${sudo_cmd[@]}" dpkg --add-architecture i386
+      missing+=(--update-needed)
+    fi
+  else
+    echo "setup: $(dpkg --print-architecture) machine: Wine is not installed, only the cross compiler"
+    windows_packages=(g++-mingw-w64-i686)
   fi
   for p in "${windows_packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
   done
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]/--update-needed/}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
   pkgs=()
   for p in "${missing[@]}"; do [ "$p" = --update-needed ] || pkgs+=("$p"); done
+  echo "setup: installing ${pkgs[*]:-nothing (package lists only)}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
   if [ ${#pkgs[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends \
       "${pkgs[@]}" >/dev/null

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 
-scripts/setup.sh default sanitize tsan
+scripts/setup.sh default sanitize tsan win32
 ctest --preset tsan --no-tests=ignore
 ctest --preset sanitize
 ctest --preset default
