@@ -32,6 +32,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 pids=()
 failures=0
 
+# Windows hands the program its path in double quotes, which the option scan expects; Wine quotes
+# a path only when it holds a blank, so the program runs from a folder whose name has one.
+mkdir -p "$work/Vabrix Intro"
+cp "$exe" "$work/Vabrix Intro/vabrix-intro.exe"
+exe="$work/Vabrix Intro/vabrix-intro.exe"
+
 cleanup() {
   timeout 20 wineserver -k > /dev/null 2>&1 || true
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
