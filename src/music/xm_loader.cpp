@@ -328,8 +328,10 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
 }
 
 void closeSong() {
-  if (module.playerFlags & PlayerFlag::kNoSong) return;
+  // Playback ends first: while the mixing thread runs, the tick engine writes the flag byte too.
+  // Without a song nothing plays, so this changes nothing then.
   stopPlayback();
+  if (module.playerFlags & PlayerFlag::kNoSong) return;
   closeOutputStream();
   freeSongBlocks();
   forgetSongMemory();

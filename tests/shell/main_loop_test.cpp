@@ -8,7 +8,9 @@
 #include "display/display_state.h"
 #include "display/info_font.h"
 #include "intro/composer.h"
+#include "music/module.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/fake/fake_sound.h"
 #include "shell/shell_state.h"
 #include "support/system_reset.h"
 
@@ -176,6 +178,39 @@ TEST_F(MainLoopTest, ARefusedDisplayShowsTheFatalBoxAndTouchesNoSound) {
   EXPECT_TRUE(s.displayReleased);
   EXPECT_EQ(shellState.exitState, -1);
   EXPECT_EQ(s.presented, 0u);
+  EXPECT_EQ(fake::sound().threadsCreated, 0);
+  EXPECT_FALSE(fake::sound().deviceOpen);
+  EXPECT_NE(module.playerFlags & PlayerFlag::kNoSong, 0);
+}
+
+TEST_F(MainLoopTest, TheSongPlaysFromStartUpAndStopsAtShutdown) {
+  fake::state().commandLine = "\"vabrix\"";
+  bool playingDuringFrames = false;
+  atFrame(2, [&] {
+    playingDuringFrames = (module.playerFlags & PlayerFlag::kPlaying) != 0 &&
+                          fake::sound().liveThreads == 1 && fake::sound().playing;
+    fake::post(WM_KEYDOWN, VK_ESCAPE);
+  });
+  EXPECT_EQ(runLoaderToExit(), static_cast<uint32_t>(VK_ESCAPE));
+  EXPECT_TRUE(playingDuringFrames);
+  const fake::SoundState& snd = fake::sound();
+  EXPECT_EQ(snd.threadsCreated, 1);
+  EXPECT_EQ(snd.liveThreads, 0);
+  EXPECT_EQ(snd.stops, 1);
+  EXPECT_FALSE(snd.deviceOpen);
+  EXPECT_FALSE(snd.streamOpen);
+  EXPECT_FALSE(snd.misuse);
+  EXPECT_NE(module.playerFlags & PlayerFlag::kNoSong, 0);
+  EXPECT_EQ(module.channelCount, 8u);  // the embedded song was the one opened
+}
+
+TEST_F(MainLoopTest, NoSoundTouchesNeitherThePlayerNorTheOutput) {
+  atFrame(1, [] { fake::post(WM_KEYDOWN, VK_ESCAPE); });
+  runLoaderToExit();
+  EXPECT_EQ(fake::sound().threadsCreated, 0);
+  EXPECT_FALSE(fake::sound().deviceOpen);
+  EXPECT_EQ(fake::sound().stops, 0);
+  EXPECT_EQ(fake::state().allocationCount, 0);
 }
 
 }  // namespace

@@ -7,11 +7,19 @@
 #include "display/info_font.h"
 #include "intro/composer.h"
 #include "intro/embedded_assets.h"
+#include "music/module.h"
+#include "music/player.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/fake/fake_sound.h"
 #include "shell/shell_state.h"
 
 void resetSystem() {
+  // A song left open by an earlier test is closed first, which ends its mixing thread.
+  closeSong();
+  fake::resetSound();
   fake::reset();
+  static const Module freshModule{};
+  module = freshModule;
   shellState = ShellState{};
   displayState = DisplayState{};
   infoBar = InfoBar{};
