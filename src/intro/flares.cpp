@@ -6,6 +6,7 @@
 #include "intro/composer.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
+#include "intro/pixel_blend.h"
 
 TrailFlare trailFlares[kTrailFlareCount] = {kInitialTrailFlares[0], kInitialTrailFlares[1],
                                             kInitialTrailFlares[2]};
@@ -37,8 +38,21 @@ bool clipSpan(int64_t start, int32_t frameSize, Span& span) {
   return true;
 }
 
+#if VABRIX_PIXEL_SIMD
+// Sixteen bytes each scaled by strength / 256 (rounded down), exactly the multiply table's
+// entries: a product of two bytes fits 16 bits.
+inline __m128i scaleBytes(__m128i bytes, __m128i strength) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), strength), 8);
+  const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(bytes, zero), strength), 8);
+  return _mm_packus_epi16(low, high);
+}
+#endif
+
 template <int BytesPerPixel>
-void addRows(const Span& columns, const Span& rows, const uint8_t* picture, const uint8_t* scale) {
+void addRows(const Span& columns, const Span& rows, const uint8_t* picture, int32_t strength) {
+  const uint8_t* scale = MultiplyTable[strength];
+  const int32_t rowBytes = columns.length * BytesPerPixel;
   for (int32_t r = 0; r < rows.length; ++r) {
     uint8_t* out =
         BackBuffer + static_cast<size_t>((rows.frameStart + r) * kFrameWidth + columns.frameStart) *
@@ -46,13 +60,22 @@ void addRows(const Span& columns, const Span& rows, const uint8_t* picture, cons
     const uint8_t* in =
         picture + static_cast<size_t>((rows.pictureStart + r) * kFlareSize + columns.pictureStart) *
                       BytesPerPixel;
-    for (int32_t c = 0; c < columns.length; ++c) {
+    int32_t done = 0;
+#if VABRIX_PIXEL_SIMD
+    // Four 4-byte pixels or sixteen bytes of 3-byte pixels at a time; at 4 bytes per pixel the
+    // fourth byte of each picture pixel is masked out, so the frame's fourth byte gains 0.
+    const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(strength));
+    const __m128i keep = BytesPerPixel == 4 ? colourBytes4() : _mm_set1_epi8(-1);
+    for (; done + 16 <= rowBytes; done += 16) {
+      const __m128i scaled = _mm_and_si128(scaleBytes(load16(in + done), factor), keep);
+      store16(out + done, _mm_adds_epu8(load16(out + done), scaled));
+    }
+#endif
+    for (; done < rowBytes; done += BytesPerPixel) {
       for (int k = 0; k < 3; ++k) {  // blue, green, red; a fourth byte is left alone
-        const uint32_t sum = uint32_t{out[k]} + scale[in[k]];
-        out[k] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+        const uint32_t sum = uint32_t{out[done + k]} + scale[in[done + k]];
+        out[done + k] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
       }
-      out += BytesPerPixel;
-      in += BytesPerPixel;
     }
   }
 }
@@ -90,11 +113,10 @@ void addFlare(int32_t centreX, int32_t centreY, const uint8_t* picture, int32_t 
   // Strengths outside 0 to 255 would select a row outside the multiply table.
   if (strength < 0) strength = 0;
   if (strength > 255) strength = 255;
-  const uint8_t* scale = MultiplyTable[strength];
   if (introBytesPerPixel() == 4) {
-    addRows<4>(columns, rows, picture, scale);
+    addRows<4>(columns, rows, picture, strength);
   } else {
-    addRows<3>(columns, rows, picture, scale);
+    addRows<3>(columns, rows, picture, strength);
   }
 }
 
