@@ -24,7 +24,7 @@ void expectTga(const char* name, const uint8_t* file, uint32_t size, uint32_t wi
   EXPECT_EQ(file[0], 0);                                   // identification length
   EXPECT_EQ(file[1], 0);                                   // no colour map
   EXPECT_EQ(file[2], 2);                                   // uncompressed true colour
-  for (int i = 3; i < 8; ++i) EXPECT_EQ(file[i], 0) << i;  // colour-map specification
+  for (int i = 3; i < 8; ++i) EXPECT_EQ(file[i], 0) << i;  // the colour-map fields
   EXPECT_EQ(le16(file + 8), 0u);
   EXPECT_EQ(le16(file + 10), 0u);
   EXPECT_EQ(le16(file + 12), width);

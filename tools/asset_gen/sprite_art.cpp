@@ -84,15 +84,15 @@ double shadeRay(const Pose& pose, double vx, double vy) {
   const double diffuse = std::max(0.0, ndl);
   // The light mirrored about the normal; the highlight is where it points at the viewer (-z).
   const Vec r{2.0 * ndl * n.x - light.x, 2.0 * ndl * n.y - light.y, 2.0 * ndl * n.z - light.z};
-  double spec = art::clamp01(-r.z);
-  spec = spec * spec;
-  spec = spec * spec;
-  spec = spec * spec * spec;
+  double specular = art::clamp01(-r.z);
+  specular = specular * specular;
+  specular = specular * specular;
+  specular = specular * specular * specular;
   // Twelve bands around the ring, so the spin shows even where the outline does not change.
   const double around = art::angleTurns(o.z, o.x);
   const double band = 0.5 + 0.5 * art::cosTurns(around * 12.0);
   const double banding = 0.72 + 0.28 * art::smoothstep(0.3, 0.7, band);
-  return art::clamp01((0.14 + 0.95 * diffuse) * banding + 0.9 * spec);
+  return art::clamp01((0.14 + 0.95 * diffuse) * banding + 0.9 * specular);
 }
 
 }  // namespace
