@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "music/load_report.h"
 #include "music/module.h"
 #include "music/xm_image.h"
 #include "platform/sys.h"
@@ -21,6 +22,8 @@ constexpr uint32_t kPanningEnvelopeIndices = 230;  // sustain, loop start, loop 
 constexpr uint32_t kEnvelopeTypeField = 233;       // + 0 volume, + 1 panning
 constexpr uint32_t kVibratoField = 235;            // waveform, sweep, depth, rate
 constexpr uint32_t kFadeoutField = 239;
+constexpr uint32_t kInstrumentFields = 241;  // bytes of an instrument header that are read
+constexpr uint32_t kSampleFields = 17;       // bytes of a sample header that are read
 
 constexpr uint8_t kTypeOn = 0x01;
 constexpr uint8_t kTypeSustain = 0x02;
@@ -136,29 +139,63 @@ uint64_t reservedFrames(const SampleHeader& s) {
 }
 
 // Walks the first `count` instruments from offset, calling onInstrument(index, header) for each
-// and onSample(header, dataOffset, number) for each of its samples. False when a header lies
-// outside the image or an instrument claims more samples than a note map can name.
+// and onSample(header, dataOffset, number) for each of its samples. What the image does not hold
+// is silent: an instrument whose header is cut or missing and every one after it, the samples of
+// an instrument whose sample headers are cut, sample data cut short (the sample is shortened).
+// With `report`, each of these is noted in the load report. False, with the refusal in the
+// report, when an instrument claims more samples than a note map can name.
 template <typename OnInstrument, typename OnSample>
-bool walkInstruments(XmReader& reader, uint64_t offset, uint32_t count, OnInstrument&& onInstrument,
-                     OnSample&& onSample) {
+bool walkInstruments(XmReader& reader, uint64_t offset, uint32_t count, bool report,
+                     OnInstrument&& onInstrument, OnSample&& onSample) {
+  const auto missingFrom = [&](uint32_t i) {
+    if (report && i < count) {
+      warnLoad({LoadIssue::kInstrumentsMissing, i + 1, count, 0, 0, 0, reader.size(), 0});
+    }
+    return true;
+  };
   for (uint32_t i = 0; i < count; ++i) {
+    if (!reader.contains(offset, 4)) return missingFrom(i);
     const uint32_t headerSize = reader.u32(offset);
+    if (!reader.contains(offset, std::min(headerSize, kSampleHeaderSizeField))) {
+      return missingFrom(i);
+    }
     InstrumentHeader ins{};
+    HeaderView countView(reader, offset, headerSize);
+    if (countView.u16(kSampleCountField) != 0 &&
+        !reader.contains(offset, std::min(headerSize, kInstrumentFields))) {
+      return missingFrom(i);
+    }
     readInstrumentHeader(reader, offset, headerSize, ins);
-    if (reader.failed() || ins.sampleCount > kMaxSamplesPerInstrument) return false;
-    onInstrument(i, ins);
+    if (ins.sampleCount > kMaxSamplesPerInstrument) {
+      return refuseLoad({LoadIssue::kSamplesInInstrument, i + 1, i + 1, 0, 0, ins.sampleCount,
+                         offset + kSampleCountField, kMaxSamplesPerInstrument});
+    }
+    onInstrument(i, ins, offset);
     const uint64_t headers = offset + headerSize;
     uint64_t data = headers + uint64_t{ins.sampleCount} * ins.sampleHeaderSize;
+    const uint64_t lastHeader = headers + uint64_t{ins.sampleCount - 1u} * ins.sampleHeaderSize;
+    if (ins.sampleCount > 0 &&
+        !reader.contains(lastHeader, std::min(ins.sampleHeaderSize, kSampleFields))) {
+      // The samples' data follows all their headers: none of them has any.
+      if (report) {
+        warnLoad({LoadIssue::kSampleHeadersCut, i + 1, i + 1, 0, ins.sampleCount - 1u, 0,
+                  reader.size(), 0});
+      }
+      return missingFrom(i + 1);
+    }
     for (uint32_t j = 0; j < ins.sampleCount; ++j) {
       const SampleHeader s = readSampleHeader(reader, headers + uint64_t{j} * ins.sampleHeaderSize,
                                               ins.sampleHeaderSize, data);
-      if (reader.failed()) return false;
+      if (report && reader.bytesFrom(data) < s.storedBytes) {
+        warnLoad({LoadIssue::kSampleDataShort, i + 1, i + 1, j, j,
+                  s.storedBytes - reader.bytesFrom(data), data, s.frames});
+      }
       onSample(s, data, j);
       data += s.storedBytes;
     }
     offset = data;
   }
-  return !reader.failed();
+  return true;
 }
 
 // Expands an envelope that is on into one value per tick. The points are taken up to the 12th,
@@ -258,14 +295,31 @@ bool surveyInstruments(XmReader& reader, uint64_t offset, uint32_t fileInstrumen
                        InstrumentSurvey& survey) {
   survey = {};
   survey.instrumentCount = std::min(fileInstruments, kMaxInstruments);
+  if (fileInstruments > kMaxInstruments) {
+    warnLoad({LoadIssue::kInstrumentCountCut, 0, 0, 0, 0, fileInstruments, 72, kMaxInstruments});
+  }
+  // Where the song passes the limit of Sample records: the instrument and its header.
+  uint32_t instrument = 0;
+  uint64_t instrumentOffset = 0;
+  LoadNote tooMany{};
   const bool ok = walkInstruments(
-      reader, offset, survey.instrumentCount, [](uint32_t, const InstrumentHeader&) {},
+      reader, offset, survey.instrumentCount, true,
+      [&](uint32_t i, const InstrumentHeader&, uint64_t at) {
+        instrument = i;
+        instrumentOffset = at;
+      },
       [&](const SampleHeader& s, uint64_t, uint32_t) {
         if (s.frames == 0) return;
         survey.sampleCount += 1;
         survey.frameCount += reservedFrames(s);
+        if (survey.sampleCount == kMaxSampleRecords + 1) {
+          tooMany = {LoadIssue::kSampleRecords, instrument + 1,   instrument + 1,   0, 0,
+                     survey.sampleCount,        instrumentOffset, kMaxSampleRecords};
+        }
       });
-  return ok && survey.sampleCount <= kMaxSampleRecords;
+  if (!ok) return false;
+  if (tooMany.issue != LoadIssue::kNone) return refuseLoad(tooMany);
+  return true;
 }
 
 namespace {
@@ -302,8 +356,8 @@ int32_t convertInstruments(XmReader& reader, uint64_t offset, const InstrumentSu
   Instrument* current = nullptr;
   const InstrumentHeader* header = nullptr;
   walkInstruments(
-      reader, offset, survey.instrumentCount,
-      [&](uint32_t i, const InstrumentHeader& h) {
+      reader, offset, survey.instrumentCount, false,
+      [&](uint32_t i, const InstrumentHeader& h, uint64_t) {
         current = &module.instrumentBlock[i];
         header = &h;
         if (h.sampleCount == 0) return;

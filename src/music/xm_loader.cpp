@@ -5,6 +5,7 @@
 
 #include "audio/output_stream.h"
 #include "audio/playback.h"
+#include "music/load_report.h"
 #include "music/module.h"
 #include "music/player.h"
 #include "music/xm_image.h"
@@ -25,7 +26,9 @@ constexpr uint32_t kPatternsField = 70;
 constexpr uint32_t kInstrumentsField = 72;
 constexpr uint32_t kSpeedField = 76;
 constexpr uint32_t kTempoField = 78;
-constexpr uint32_t kOrderField = 80;
+constexpr uint32_t kOrderField = 80;  // also the bytes the header's fields take
+constexpr uint32_t kPatternHeaderFields = 9;
+constexpr uint32_t kMissingPatternRows = 64;  // a pattern the file does not hold plays empty
 
 constexpr int32_t kOutOfMemory = 4;
 constexpr int32_t kNotASong = 5;
@@ -178,7 +181,14 @@ void freeSongBlocks() {
 
 // Reads the song header, the order table and every pattern and instrument header, checking
 // each against the image and the memory form. Fills the plan and the module's header values.
+// What lies past the end of the image is tolerated (missing order entries play pattern 0,
+// missing patterns are empty, a pattern's cut data ends in empty cells, missing instruments
+// and samples are silent) and noted in the load report; false, with the refusal in the
+// report, for a song the player cannot hold.
 bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
+  if (!reader.contains(0, kOrderField)) {
+    return refuseLoad({LoadIssue::kHeaderCut, 0, 0, 0, 0, reader.size(), 0, kOrderField});
+  }
   const uint32_t headerSize = reader.u32(kHeaderSizeField);
   const uint16_t songLength = reader.u16(kSongLengthField);
   const uint16_t restart = reader.u16(kRestartField);
@@ -187,14 +197,32 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   const uint16_t instruments = reader.u16(kInstrumentsField);
   const uint8_t speed = static_cast<uint8_t>(reader.u16(kSpeedField));
   const uint8_t tempo = static_cast<uint8_t>(reader.u16(kTempoField));
-  if (reader.failed()) return false;
-  if (channels == 0 || channels > kMaxChannels) return false;
-  if (patterns == 0 || patterns > kMaxPatterns) return false;
-  if (songLength == 0 || tempo == 0) return false;
+  if (channels == 0 || channels > kMaxChannels) {
+    return refuseLoad({LoadIssue::kChannels, 0, 0, 0, 0, channels, kChannelsField, kMaxChannels});
+  }
+  if (patterns == 0 || patterns > kMaxPatterns) {
+    return refuseLoad(
+        {LoadIssue::kPatternCount, 0, 0, 0, 0, patterns, kPatternsField, kMaxPatterns});
+  }
+  if (songLength == 0) {
+    return refuseLoad({LoadIssue::kSongLength, 0, 0, 0, 0, songLength, kSongLengthField, 0});
+  }
+  if (tempo == 0) {
+    return refuseLoad({LoadIssue::kTempo, 0, 0, 0, 0, tempo, kTempoField, 0});
+  }
   // The order position is a byte: an order table of 256 entries loses its last one.
   const uint8_t length = static_cast<uint8_t>(std::min<uint16_t>(songLength, 255));
-  for (uint32_t i = 0; i < length; ++i) plan.orders[i] = reader.u8(kOrderField + i);
-  if (reader.failed()) return false;
+  if (songLength > length) {
+    warnLoad({LoadIssue::kSongLengthCut, 0, 0, 0, 0, songLength, kSongLengthField, length});
+  }
+  const uint32_t ordersPresent =
+      static_cast<uint32_t>(std::min<uint64_t>(length, reader.bytesFrom(kOrderField)));
+  for (uint32_t i = 0; i < length; ++i)
+    plan.orders[i] = i < ordersPresent ? reader.u8(kOrderField + i) : 0;
+  if (ordersPresent < length) {
+    warnLoad(
+        {LoadIssue::kOrdersCut, ordersPresent, 0, 0, 0, length - ordersPresent, reader.size(), 0});
+  }
 
   module.songLength = length;
   module.restartPosition = restart < length ? static_cast<uint8_t>(restart) : 0;
@@ -208,21 +236,37 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   plan.patternCount = patterns;
   plan.cellCount = 0;
   for (uint32_t p = 0; p < patterns; ++p) {
+    if (!reader.contains(offset, kPatternHeaderFields)) {
+      // The header lies past the end: this pattern and the ones after it are empty.
+      warnLoad({LoadIssue::kPatternsMissing, p, patterns - 1u, 0, 0, 0, reader.size(), 0});
+      for (uint32_t q = p; q < patterns; ++q) {
+        plan.patterns[q] = {0, 0, kMissingPatternRows, plan.cellCount};
+        plan.cellCount += kMissingPatternRows * channels;
+      }
+      break;
+    }
+    PatternPlace& place = plan.patterns[p];
+    place.firstCell = plan.cellCount;
     const uint32_t headerLength = reader.u32(offset);
     uint32_t rows = reader.u16(offset + 5);
     const uint32_t packedSize = reader.u16(offset + 7);
     const uint64_t data = offset + headerLength;
-    if (reader.failed() || rows > kMaxRows || !reader.contains(data, packedSize)) return false;
-    PatternPlace& place = plan.patterns[p];
+    if (rows > kMaxRows) {
+      return refuseLoad({LoadIssue::kRows, p, p, 0, 0, rows, offset + 5, kMaxRows});
+    }
     place.data = data;
     place.packedSize = packedSize;
+    if (const uint64_t present = reader.bytesFrom(data); present < packedSize) {
+      warnLoad({LoadIssue::kPatternDataShort, p, p, 0, 0, packedSize - present, data, 0});
+      place.data = std::min<uint64_t>(data, reader.size());
+      place.packedSize = static_cast<uint32_t>(present);
+    }
     if (rows == 0) {
       // No rows cannot be played: one empty row stands in for them.
       rows = 1;
       place.packedSize = 0;
     }
     place.rows = rows;
-    place.firstCell = plan.cellCount;
     plan.cellCount += rows * channels;
     offset = data + packedSize;
   }
@@ -251,6 +295,21 @@ void unpackPatterns(XmReader& reader, const SongPlan& plan) {
   }
 }
 
+// Whether the image starts with the magic and the 0x1A byte; the report says what is wrong.
+bool hasSignature(const XmReader& reader) {
+  const uint64_t compared = std::min<uint64_t>(reader.size(), kMagicLength);
+  if (compared > 0 && std::memcmp(reader.at(0), kMagic, compared) != 0) {
+    return refuseLoad({LoadIssue::kNoSignature, 0, 0, 0, 0, 0, 0, 0});
+  }
+  if (!reader.contains(0, kMarkField + 1)) {
+    return refuseLoad({LoadIssue::kHeaderCut, 0, 0, 0, 0, reader.size(), 0, kOrderField});
+  }
+  if (*reader.at(kMarkField) != 0x1A) {
+    return refuseLoad({LoadIssue::kNoMarker, 0, 0, 0, 0, *reader.at(kMarkField), kMarkField, 0});
+  }
+  return true;
+}
+
 void copyTitle(const uint8_t* song, char* titleOut) {
   std::memcpy(titleOut, song + kTitleField, kTitleLength);
   titleOut[kTitleLength] = '\0';
@@ -273,11 +332,9 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
     return result;
   };
 
+  clearLoadReport();
   XmReader reader(song, song == nullptr ? 0 : size);
-  if (!reader.contains(0, kMarkField + 1) || std::memcmp(song, kMagic, kMagicLength) != 0 ||
-      song[kMarkField] != 0x1A) {
-    return finish(kNotASong);
-  }
+  if (!hasSignature(reader)) return finish(kNotASong);
   if (titleOut != nullptr) copyTitle(song, titleOut);
   if (!planSong(reader, rate, plan)) return finish(kNotASong);
 

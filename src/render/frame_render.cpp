@@ -5,10 +5,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,9 +19,12 @@
 #include "display/display_state.h"
 #include "display/info_bar.h"
 #include "intro/composer.h"
+#include "intro/embedded_assets.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win.h"
+#include "render/render_files.h"
 #include "render/render_options.h"
+#include "render/song_pcm.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -144,17 +147,21 @@ int renderFrames(const RenderOptions& options) {
                "configured); install libpng-dev and configure again\n");
   return 1;
 #else
-  std::error_code error;
-  std::filesystem::create_directories(options.pngDir, error);
-  if (error || !std::filesystem::is_directory(options.pngDir)) {
-    std::fprintf(stderr, "vabrix-render: cannot make the folder %s: %s\n", options.pngDir.c_str(),
-                 error ? error.message().c_str() : "not a folder");
+  std::string fault;
+  if (!checkOutputFolder(options.pngDir, fault)) {
+    std::fprintf(stderr, "vabrix-render: %s: %s\n", options.pngDir.c_str(), fault.c_str());
     return 1;
   }
   if (options.depth == 16) {
     std::fprintf(stderr, "vabrix-render: depth 16 is drawn as 24 bits, as the intro does\n");
   }
   if (!setUpIntro(options)) return 1;
+  // The frames go to a folder beside the target and are moved into it once all are written.
+  OutputFolder folder(options.pngDir);
+  if (!folder.open(fault)) {
+    std::fprintf(stderr, "vabrix-render: %s: %s\n", options.pngDir.c_str(), fault.c_str());
+    return 1;
+  }
 
   const uint64_t first = options.firstFrame;
   const uint64_t last = first + options.frameCount;  // one past the last frame written
@@ -167,8 +174,15 @@ int renderFrames(const RenderOptions& options) {
       continue;
     }
     std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(frame));
-    if (!writePng(options.pngDir + "/" + name, rgb)) return 1;
+    if (!writePng(folder.file(name), rgb)) {
+      std::fprintf(stderr, "vabrix-render: no frame written to %s\n", options.pngDir.c_str());
+      return 1;
+    }
     if (options.progress) showProgress("frames", frame + 1 - first, options.frameCount);
+  }
+  if (!folder.commit(fault)) {
+    std::fprintf(stderr, "vabrix-render: %s: %s\n", options.pngDir.c_str(), fault.c_str());
+    return 1;
   }
   std::fprintf(stderr, "vabrix-render: wrote %u frames to %s\n", options.frameCount,
                options.pngDir.c_str());
@@ -184,6 +198,20 @@ int renderVideo(const RenderOptions& options) {
                  "--frames N --png DIR\n");
     return 1;
   }
+  std::string fault;
+  if (!checkOutputFile(options.videoFile, fault)) {
+    std::fprintf(stderr, "vabrix-render: %s: %s\n", options.videoFile.c_str(), fault.c_str());
+    return 1;
+  }
+  // Length: the seconds asked for, or one pass of the song (at most an hour), in whole frames.
+  uint64_t frames = uint64_t{options.seconds} * kFramesPerSecond;
+  if (frames == 0) {
+    const uint64_t songFrames = songPassFrames(kSongXm, kSongXmSize, 44100, 3600ull * 44100);
+    frames = (songFrames * kFramesPerSecond + 44099) / 44100;
+    if (frames == 0) frames = 20 * kFramesPerSecond;
+  }
+  const double seconds = static_cast<double>(frames) / kFramesPerSecond;
+  const double fade = std::min(1.0, seconds / 4);
 
   // The song first, through the same code as --song, into a temporary WAV file.
   char wavPath[] = "/tmp/vabrix-render-XXXXXX.wav";
@@ -201,6 +229,10 @@ int renderVideo(const RenderOptions& options) {
     song.video = false;
     song.songFile.clear();
     song.wavFile = wavPath;
+    song.seconds = static_cast<uint32_t>((frames + kFramesPerSecond - 1) / kFramesPerSecond);
+    song.frameTotal = frames * 44100 / kFramesPerSecond;
+    song.rate = 44100;
+    song.quietLoad = true;
     withSound = renderSong(song) == 0;
     if (!withSound) {
       std::fprintf(stderr,
@@ -212,21 +244,36 @@ int renderVideo(const RenderOptions& options) {
   if (options.depth == 16) {
     std::fprintf(stderr, "vabrix-render: depth 16 is drawn as 24 bits, as the intro does\n");
   }
-  if (!setUpIntro(options)) {
+  OutputFile out(options.videoFile);
+  const size_t dot = options.videoFile.find_last_of("./");
+  const std::string extension = dot != std::string::npos && options.videoFile[dot] == '.'
+                                    ? options.videoFile.substr(dot)
+                                    : ".mp4";
+  if (!setUpIntro(options) || !out.open(fault, extension)) {
+    if (!fault.empty()) {
+      std::fprintf(stderr, "vabrix-render: %s: %s\n", options.videoFile.c_str(), fault.c_str());
+    }
     if (wavFile >= 0) unlink(wavPath);
     return 1;
   }
   const uint32_t width = fake::state().mode.width;
   const uint32_t height = fake::state().mode.height;
   const uint32_t bytes = surfaceBytesPerPixel();
+  char fades[160];
+  std::snprintf(fades, sizeof fades, "fade=t=out:st=%.3f:d=%.3f", seconds - fade, fade);
   std::string command = "ffmpeg -hide_banner -loglevel error -y -f rawvideo -pix_fmt ";
   command += bytes == 4 ? "bgr0" : "bgr24";
   command += " -s " + std::to_string(width) + "x" + std::to_string(height) + " -r " +
              std::to_string(kFramesPerSecond) + " -i -";
-  if (withSound) command += " -i " + shellQuoted(wavPath) + " -c:a aac -b:a 192k";
-  command += " -c:v libx264 -pix_fmt yuv420p -preset medium -crf 18";
-  if (withSound) command += " -shortest";
-  command += " " + shellQuoted(options.videoFile);
+  if (withSound) command += " -i " + shellQuoted(wavPath);
+  command += std::string(" -vf '") + fades + ",scale=iw*" + std::to_string(options.scale) + ":ih*" +
+             std::to_string(options.scale) + ":flags=neighbor'";
+  command += " -c:v libx264 -pix_fmt yuv420p -preset medium -tune animation -crf 16";
+  if (withSound) {
+    std::snprintf(fades, sizeof fades, "afade=t=out:st=%.3f:d=%.3f", seconds - fade, fade);
+    command += std::string(" -af ") + fades + " -c:a aac -b:a 192k -shortest";
+  }
+  command += " -movflags +faststart -f mp4 " + shellQuoted(out.temporaryPath());
 
   // A failing ffmpeg shows as a failed write rather than ending this process.
   signal(SIGPIPE, SIG_IGN);
@@ -236,7 +283,6 @@ int renderVideo(const RenderOptions& options) {
     if (wavFile >= 0) unlink(wavPath);
     return 1;
   }
-  const uint64_t frames = static_cast<uint64_t>(options.seconds) * kFramesPerSecond;
   const size_t rowBytes = static_cast<size_t>(width) * bytes;
   bool written = true;
   for (uint64_t frame = 0; frame < frames && written; ++frame) {
@@ -252,8 +298,13 @@ int renderVideo(const RenderOptions& options) {
     std::fprintf(stderr, "vabrix-render: ffmpeg failed to write %s\n", options.videoFile.c_str());
     return 1;
   }
-  std::fprintf(stderr, "vabrix-render: wrote %s (%u s, %ux%u, 60 frames per second%s)\n",
-               options.videoFile.c_str(), options.seconds, width, height,
+  if (!out.commit(fault)) {
+    std::fprintf(stderr, "vabrix-render: %s: %s\n", options.videoFile.c_str(), fault.c_str());
+    return 1;
+  }
+  std::fprintf(stderr,
+               "vabrix-render: wrote %s (%.2f s, %ux%u scaled %ux, 60 frames per second%s)\n",
+               options.videoFile.c_str(), seconds, width, height, options.scale,
                withSound ? ", with the song" : ", silent");
   return 0;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// The intro's amplification, kept for its own song so that its sound stays exact.
+inline constexpr uint32_t kIntroAmplification = 7;
+
 struct RenderOptions {
   // What to make.
   bool song = false;     // --song [FILE.xm]: audio to --wav
@@ -16,17 +19,21 @@ struct RenderOptions {
   std::string pngDir;
   std::string videoFile;
   // Audio.
-  uint32_t seconds = 0;
+  uint32_t seconds = 0;     // 0 for --video: one pass of the song
+  uint64_t frameTotal = 0;  // output frames, when not whole seconds (the video's sound)
   uint32_t rate = 44100;
-  uint32_t amplification = 7;
+  uint32_t amplification = kIntroAmplification;
+  bool ampGiven = false;  // --amp given; else the intro's for its song, measured for a file
   bool stereo = false;
+  bool quietLoad = false;  // no warnings and summary (the video's sound)
   // Frames.
   uint32_t frameCount = 0;
   uint32_t firstFrame = 0;  // --from K: frames before K are composed but not written
   uint32_t depth = 32;
   uint32_t modeWidth = 320;
   uint32_t modeHeight = 240;
-  bool bar = false;  // --bar: the info bar slid in (as after one SPACE)
+  bool bar = false;    // --bar: the info bar slid in (as after one SPACE)
+  uint32_t scale = 4;  // --video: nearest-neighbour upscale
   // Trace.
   uint32_t rows = 64;
   // Progress on standard error when it is a terminal.

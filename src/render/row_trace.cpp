@@ -27,57 +27,15 @@
 #include <vector>
 
 #include "intro/embedded_assets.h"
+#include "music/load_report.h"
 #include "music/module.h"
 #include "music/player.h"
 #include "music/tick_engine.h"
 #include "platform/fake/fake_platform.h"
+#include "render/render_files.h"
 #include "render/render_options.h"
 
 namespace {
-
-// Larger files are refused before they are read: the size is passed on as 32 bits, and no
-// song of this player comes near it.
-constexpr long kLargestSong = 256L * 1024 * 1024;
-
-bool readSongFile(const std::string& name, std::vector<uint8_t>& out) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "vabrix-render: %s: cannot open: %s\n", name.c_str(),
-                 std::strerror(errno));
-    return false;
-  }
-  bool ok = false;
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-    std::fprintf(stderr, "vabrix-render: %s: cannot read its size\n", name.c_str());
-  } else if (size == 0) {
-    std::fprintf(stderr, "vabrix-render: %s: the file is empty\n", name.c_str());
-  } else if (size > kLargestSong) {
-    std::fprintf(stderr, "vabrix-render: %s: the file is too large (%ld bytes, at most %ld)\n",
-                 name.c_str(), size, kLargestSong);
-  } else {
-    out.resize(static_cast<size_t>(size));
-    if (std::fread(out.data(), 1, out.size(), file) != out.size()) {
-      std::fprintf(stderr, "vabrix-render: %s: read error\n", name.c_str());
-    } else {
-      ok = true;
-    }
-  }
-  std::fclose(file);
-  return ok;
-}
-
-const char* openFault(int32_t result) {
-  switch (result) {
-    case 4:
-      return "out of memory";
-    case 5:
-      return "not an XM song this player can open";
-    default:
-      return "the sound output could not be set up";
-  }
-}
 
 void printNote(const NoteCell& cell) {
   static const char kNames[] = "C-C#D-D#E-F-F#G-G#A-A#B-";
@@ -120,7 +78,11 @@ int renderTrace(const RenderOptions& options) {
   uint32_t size = static_cast<uint32_t>(kSongXmSize);
   const std::string name = options.songFile.empty() ? "the embedded song" : options.songFile;
   if (!options.songFile.empty()) {
-    if (!readSongFile(options.songFile, fileData)) return 1;
+    std::string fault;
+    if (!readInput(options.songFile, fileData, fault)) {
+      std::fprintf(stderr, "vabrix-render: %s: %s\n", name.c_str(), fault.c_str());
+      return 1;
+    }
     song = fileData.data();
     size = static_cast<uint32_t>(fileData.size());
   }
@@ -130,9 +92,13 @@ int renderTrace(const RenderOptions& options) {
   char title[21] = {};
   const int32_t result = openSong(song, size, title, nullptr, options.rate,
                                   OpenOption::k16Bit | OpenOption::kKeepSong, 7);
+  printLoadReport(name);
   if (result != 0) {
-    std::fprintf(stderr, "vabrix-render: %s: %s (open result %d)\n", name.c_str(),
-                 openFault(result), static_cast<int>(result));
+    if (loadReport.refusal.issue == LoadIssue::kNone) {
+      std::fprintf(
+          stderr, "vabrix-render: %s: %s\n", name.c_str(),
+          result == 4 ? "not enough memory to open it" : "the sound output could not be set up");
+    }
     return 1;
   }
 

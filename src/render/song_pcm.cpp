@@ -7,6 +7,7 @@
 #include "audio/playback.h"
 #include "music/module.h"
 #include "music/player.h"
+#include "music/tick_engine.h"
 #include "platform/fake/fake_sound.h"
 
 namespace {
@@ -70,4 +71,54 @@ int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings&
   stopPlayback();
   closeSong();
   return result;
+}
+
+int32_t checkSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& settings) {
+  fake::resetSound();
+  buildPlayerTables();
+  const uint32_t options = kRenderOptions | (settings.stereo ? OpenOption::kStereo : 0);
+  const int32_t opened =
+      openSong(song, size, nullptr, nullptr, settings.rate, options, settings.amplification);
+  closeSong();
+  return opened;
+}
+
+uint64_t songPassFrames(const uint8_t* song, uint32_t size, uint32_t rate, uint64_t limit) {
+  fake::resetSound();
+  buildPlayerTables();
+  if (openSong(song, size, nullptr, nullptr, rate, kRenderOptions, 7) != 0) return 0;
+  rewindSong();
+  uint64_t frames = 0;
+  int32_t lastOrder = -1;
+  while (frames < limit) {
+    playTick();
+    if (static_cast<int32_t>(playedRow.order) < lastOrder) break;
+    lastOrder = playedRow.order;
+    frames += module.samplesPerTick;
+  }
+  closeSong();
+  return std::min(frames, limit);
+}
+
+uint32_t measureAmplification(const uint8_t* song, uint32_t size, SongPcmSettings settings,
+                              uint32_t most, const std::function<void(uint64_t)>& progress,
+                              std::string& error) {
+  settings.amplification = 1;
+  uint32_t peak = 0;
+  const int32_t result = renderSongPcm(
+      song, size, settings,
+      [&](const uint8_t* bytes, uint32_t length, uint64_t framesDone) {
+        for (uint32_t i = 0; i + 1 < length; i += 2) {
+          const int32_t v = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+          peak = std::max<uint32_t>(peak, static_cast<uint32_t>(v < 0 ? -v : v));
+        }
+        if (progress) progress(framesDone);
+        return true;
+      },
+      error);
+  if (result != 0) {
+    if (result != -1) error = "the song did not open (result " + std::to_string(result) + ")";
+    return 0;
+  }
+  return std::clamp<uint32_t>(32766 / (peak + 1), 1, std::max<uint32_t>(most, 1));
 }

@@ -23,3 +23,20 @@ using PcmSink = std::function<bool(const uint8_t* bytes, uint32_t size, uint64_t
 // fault in error.
 int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& settings,
                       const PcmSink& sink, std::string& error);
+
+// Opens the song as renderSongPcm would and closes it again: the loader's result, with its
+// report in loadReport.
+int32_t checkSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& settings);
+
+// Output frames of one pass of the song at the rate: from its start until the order position
+// first moves backwards (the song wraps to its restart position), at most `limit` frames.
+// 0 when the song does not open.
+uint64_t songPassFrames(const uint8_t* song, uint32_t size, uint32_t rate, uint64_t limit);
+
+// The amplification at which the song's first settings.frames frames stay below full scale:
+// one pass at amplification 1 finds the peak magnitude p; as the mix is linear in the
+// amplification (a value at amplification a is at most a x (p + 1)), the result is the largest
+// a with a x (p + 1) < 32767, at most `most`, at least 1. 0 with the fault in error.
+uint32_t measureAmplification(const uint8_t* song, uint32_t size, SongPcmSettings settings,
+                              uint32_t most, const std::function<void(uint64_t)>& progress,
+                              std::string& error);

@@ -1,11 +1,14 @@
 // vabrix-render --song: the embedded song or an XM file rendered to a WAV file.
-#include <cerrno>
+#include <signal.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "intro/embedded_assets.h"
+#include "music/load_report.h"
+#include "render/render_files.h"
 #include "render/render_options.h"
 #include "render/song_pcm.h"
 
@@ -14,40 +17,6 @@ namespace {
 int fail(const std::string& message) {
   std::fprintf(stderr, "vabrix-render: %s\n", message.c_str());
   return 1;
-}
-
-bool readFile(const std::string& name, std::vector<uint8_t>& bytes, std::string& fault) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) {
-    fault = std::strerror(errno);
-    return false;
-  }
-  uint8_t block[65536];
-  size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    bytes.insert(bytes.end(), block, block + got);
-    if (bytes.size() > 0xFFFFFFFFu) {
-      std::fclose(file);
-      fault = "larger than 4 GiB";
-      return false;
-    }
-  }
-  const bool readError = std::ferror(file) != 0;
-  if (readError) fault = std::strerror(errno);
-  std::fclose(file);
-  return !readError;
-}
-
-// What is wrong with a song that the player refused: the signature, else its structure.
-std::string refusal(const uint8_t* song, uint32_t size) {
-  static const char kMagic[] = "Extended Module: ";
-  if (size < 38) return "too short for an XM header (" + std::to_string(size) + " bytes)";
-  if (std::memcmp(song, kMagic, 17) != 0)
-    return "not an XM file (no \"Extended Module: \" at its start)";
-  if (song[37] != 0x1A) return "not an XM file (byte 37 is not 0x1A)";
-  return "refused by the XM loader: its header, patterns or instruments run past the end of the "
-         "file or beyond the player's limits (1..32 channels, 1..256 patterns of at most 256 rows, "
-         "a tempo of at least 1)";
 }
 
 void put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -78,6 +47,17 @@ std::vector<uint8_t> wavHeader(uint32_t rate, uint16_t channels, uint32_t dataBy
   return h;
 }
 
+std::string openFault(int32_t result) {
+  switch (result) {
+    case 5:
+      return "refused by the XM loader";
+    case 4:
+      return "not enough memory to open it";
+    default:
+      return "the output stream could not be set up (result " + std::to_string(result) + ")";
+  }
+}
+
 }  // namespace
 
 int renderSong(const RenderOptions& options) {
@@ -87,9 +67,7 @@ int renderSong(const RenderOptions& options) {
   const std::string name = options.songFile.empty() ? "the embedded song" : options.songFile;
   if (!options.songFile.empty()) {
     std::string fault;
-    if (!readFile(options.songFile, file, fault)) {
-      return fail("cannot read " + options.songFile + ": " + fault);
-    }
+    if (!readInput(options.songFile, file, fault)) return fail(options.songFile + ": " + fault);
     song = file.data();
     size = static_cast<uint32_t>(file.size());
   }
@@ -97,52 +75,84 @@ int renderSong(const RenderOptions& options) {
   SongPcmSettings settings;
   settings.rate = options.rate;
   settings.stereo = options.stereo;
-  settings.amplification = options.amplification;
-  settings.frames = uint64_t{options.seconds} * options.rate;
+  settings.frames =
+      options.frameTotal != 0 ? options.frameTotal : uint64_t{options.seconds} * options.rate;
   const uint32_t frameBytes = options.stereo ? 4 : 2;
   if (settings.frames * frameBytes > 0xFFFFFFFFu - 36) {
     return fail("--seconds " + std::to_string(options.seconds) +
                 " makes the WAV data larger than a WAV file can hold");
   }
   const auto dataBytes = static_cast<uint32_t>(settings.frames * frameBytes);
+  std::string fault;
+  if (!checkOutputFile(options.wavFile, fault)) return fail(options.wavFile + ": " + fault);
 
-  std::FILE* out = std::fopen(options.wavFile.c_str(), "wb");
-  if (out == nullptr) return fail("cannot write " + options.wavFile + ": " + std::strerror(errno));
+  // The song is checked (and, without --amp for a song file, measured) before any output.
+  settings.amplification = 1;
+  if (const int32_t opened = checkSongPcm(song, size, settings); opened != 0) {
+    printLoadReport(name);
+    if (loadReport.refusal.issue != LoadIssue::kNone) return 1;
+    return fail(name + ": " + openFault(opened));
+  }
+  if (!options.quietLoad) printLoadReport(name);
+  uint32_t amplification = options.amplification;
+  if (!options.ampGiven) {
+    amplification = kIntroAmplification;
+    if (!options.songFile.empty()) {
+      std::string error;
+      amplification = measureAmplification(
+          song, size, settings, kIntroAmplification,
+          [&](uint64_t framesDone) {
+            if (options.progress) showProgress("measure", framesDone, settings.frames);
+          },
+          error);
+      if (amplification == 0) return fail(name + ": " + error);
+    }
+  }
+  settings.amplification = amplification;
+
+  // A file grown past the process's size limit fails its write rather than ending the process.
+  signal(SIGXFSZ, SIG_IGN);
+  OutputFile out(options.wavFile);
+  if (!out.open(fault, ".wav")) return fail(options.wavFile + ": " + fault);
   const std::vector<uint8_t> header = wavHeader(options.rate, options.stereo ? 2 : 1, dataBytes);
-  bool writeFailed = std::fwrite(header.data(), 1, header.size(), out) != header.size();
+  out.write(header.data(), header.size());
 
+  uint64_t clipped = 0;
   std::string error;
   const int32_t result = renderSongPcm(
       song, size, settings,
       [&](const uint8_t* bytes, uint32_t length, uint64_t framesDone) {
-        if (std::fwrite(bytes, 1, length, out) != length) {
-          writeFailed = true;
-          return false;
+        for (uint32_t i = 0; i + 1 < length; i += 2) {
+          const auto v = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+          clipped += (v == 32767 || v == -32768) ? 1 : 0;
         }
+        if (!out.write(bytes, length)) return false;
         if (options.progress) showProgress("song", framesDone, settings.frames);
         return true;
       },
       error);
-  const bool closeFailed = std::fclose(out) != 0;
-
   if (result != 0) {
-    std::remove(options.wavFile.c_str());
-    if (writeFailed) return fail("cannot write " + options.wavFile + ": " + std::strerror(errno));
-    switch (result) {
-      case 5:
-        return fail(name + ": " + refusal(song, size));
-      case 4:
-        return fail(name + ": not enough memory to open it");
-      case -1:
-        return fail(name + ": " + error);
-      default:
-        return fail(name + ": the output stream could not be set up (result " +
-                    std::to_string(result) + ")");
-    }
+    if (!out.fault().empty()) return fail("cannot write " + options.wavFile + ": " + out.fault());
+    return fail(name + ": " + (result == -1 ? error : openFault(result)));
   }
-  if (writeFailed || closeFailed) {
-    std::remove(options.wavFile.c_str());
-    return fail("cannot write " + options.wavFile + ": " + std::strerror(errno));
+  if (!out.commit(fault)) return fail("cannot write " + options.wavFile + ": " + fault);
+
+  const uint64_t values = settings.frames * (options.stereo ? 2 : 1);
+  if (!options.quietLoad) {
+    std::fprintf(
+        stderr, "vabrix-render: wrote %s: %llu frames, %u Hz %s, amplification %u%s\n",
+        options.wavFile.c_str(), static_cast<unsigned long long>(settings.frames), options.rate,
+        options.stereo ? "stereo" : "mono", amplification,
+        options.ampGiven ? "" : (options.songFile.empty() ? " (the intro's)" : " (measured)"));
+  }
+  if (clipped != 0) {
+    std::fprintf(stderr,
+                 "vabrix-render: %s: %llu of %llu samples (%.3f%%) at full scale, clipped; a lower "
+                 "--amp avoids it\n",
+                 options.wavFile.c_str(), static_cast<unsigned long long>(clipped),
+                 static_cast<unsigned long long>(values), 100.0 * double(clipped) / double(values));
+  } else if (!options.quietLoad) {
+    std::fprintf(stderr, "vabrix-render: %s: no sample clipped\n", options.wavFile.c_str());
   }
   return 0;
 }
