@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # Sets up and builds Vabrix, then runs the intro full screen (ESC or a mouse click ends it).
 # Options after the script's name go to the intro (-nos no sound, -nok no keys, -h help).
-# On a machine with no display it renders a short video of the intro instead and says where.
+# On a machine with no display it renders a video of the intro instead and says where: one
+# whole pass of the song (about 2 minutes 50 seconds), or S seconds with `--seconds S`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh default >/dev/null
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/default/vabrix-intro "$@"
 fi
+length=()
+what="one pass of the song"
+if [ "${1:-}" = --seconds ]; then
+  [ -n "${2:-}" ] || { echo "run: --seconds needs a number" >&2; exit 2; }
+  length=(--seconds "$2")
+  what="$2 seconds"
+elif [ $# -gt 0 ]; then
+  echo "run: no display here; the only option is --seconds S (the video's length)" >&2
+  exit 2
+fi
 out="$PWD/out/vabrix-intro.mp4"
 mkdir -p out
-echo "run: no display here; rendering 20 seconds of the intro to $out instead"
-exec build/default/src/render/vabrix-render --video "$out" --seconds 20
+echo "run: no display here; rendering $what of the intro to $out instead"
+echo "run: (scripts/run.sh --seconds S renders S seconds)"
+exec build/default/src/render/vabrix-render --video "$out" "${length[@]}"

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 
-scripts/setup.sh default sanitize tsan win32
+scripts/setup.sh default sanitize tsan win32 fuzz
+for t in build/fuzz/fuzz/*_fuzz; do "$t" -runs=0 fuzz/regressions; done
 ctest --preset tsan --no-tests=ignore
 ctest --preset sanitize
 ctest --preset default

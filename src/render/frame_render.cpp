@@ -268,7 +268,7 @@ int renderVideo(const RenderOptions& options) {
   if (withSound) command += " -i " + shellQuoted(wavPath);
   command += std::string(" -vf '") + fades + ",scale=iw*" + std::to_string(options.scale) + ":ih*" +
              std::to_string(options.scale) + ":flags=neighbor'";
-  command += " -c:v libx264 -pix_fmt yuv420p -preset medium -tune animation -crf 16";
+  command += " -c:v libx264 -pix_fmt yuv420p -preset medium -tune animation -crf 20";
   if (withSound) {
     std::snprintf(fades, sizeof fades, "afade=t=out:st=%.3f:d=%.3f", seconds - fade, fade);
     command += std::string(" -af ") + fades + " -c:a aac -b:a 192k -shortest";

@@ -2,12 +2,15 @@
 // title, refusals of malformed songs, allocation failures and the release of every block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "music/load_report.h"
 #include "music/module.h"
 #include "music/player.h"
+#include "music/tick_engine.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/sys.h"
 #include "support/music_fixtures.h"
@@ -312,52 +315,186 @@ TEST_F(XmLoaderTest, PatternWithoutRowsBecomesOneEmptyRow) {
   EXPECT_EQ(module.orderRows[1], module.patternBlock + 2);
 }
 
-// Refusals: result 5, nothing left allocated, the no-song bit set.
-TEST_F(XmLoaderTest, RefusesWhatCannotBePlayed) {
-  const std::vector<uint8_t> good = xmw::write(introLikeSong()).bytes;
+// The load report as text: "refused: ..." and "warning: ..." lines.
+std::string reportText() {
+  std::string text;
+  char line[256];
+  if (loadReport.refusal.issue != LoadIssue::kNone) {
+    describeLoadNote(loadReport.refusal, line, sizeof line);
+    text += std::string("refused: ") + line + "\n";
+  }
+  for (uint32_t i = 0; i < std::min(loadReport.warningCount, kMaxLoadWarnings); ++i) {
+    describeLoadNote(loadReport.warnings[i], line, sizeof line);
+    text += std::string("warning: ") + line + "\n";
+  }
+  return text;
+}
+
+// Damaged songs: what cannot be played is refused (result 5, nothing allocated, the no-song bit
+// set) with the field, its value, its place and the limit; a song whose data ends early or whose
+// header claims more than the file holds plays what is there, with a warning for each part left
+// out.
+TEST_F(XmLoaderTest, DamagedSongsAreRefusedOrPlayedWithExactMessages) {
   const xmw::Image layout = xmw::write(introLikeSong());
+  const std::vector<uint8_t>& good = layout.bytes;
+  const std::string end = std::to_string(good.size());
+  auto at = [](size_t offset) { return std::to_string(offset); };
+  const size_t pattern2Data = layout.patternOffsets[2] + 9;
+  const size_t lastSample = layout.sampleDataOffsets[5][0];
   struct Case {
     const char* name;
     std::vector<uint8_t> image;
+    int32_t result;
+    std::string report;
   };
   std::vector<Case> cases;
-  auto altered = [&](const char* name, auto change) {
+  auto altered = [&](const char* name, auto change, int32_t result, std::string report) {
     std::vector<uint8_t> image = good;
     change(image);
-    cases.push_back({name, std::move(image)});
+    cases.push_back({name, std::move(image), result, std::move(report)});
   };
-  altered("empty image", [](auto& b) { b.clear(); });
-  altered("shorter than the magic", [](auto& b) { b.resize(20); });
-  altered("wrong magic", [](auto& b) { b[3] = 'E'; });
-  altered("no 0x1A", [](auto& b) { b[37] = 0x20; });
-  altered("header cut short", [](auto& b) { b.resize(70); });
-  altered("no channels", [](auto& b) { xmw::put16(b, 68, 0); });
-  altered("33 channels", [](auto& b) { xmw::put16(b, 68, 33); });
-  altered("no patterns", [](auto& b) { xmw::put16(b, 70, 0); });
-  altered("257 patterns", [](auto& b) { xmw::put16(b, 70, 257); });
-  altered("no orders", [](auto& b) { xmw::put16(b, 64, 0); });
-  altered("tempo 0", [](auto& b) { xmw::put16(b, 78, 0x100); });
-  altered("header size past the end", [](auto& b) { xmw::put32(b, 60, 0xFFFFFF00u); });
-  altered("257 rows", [&](auto& b) { xmw::put16(b, layout.patternOffsets[2] + 5, 257); });
-  altered("packed data past the end",
-          [&](auto& b) { xmw::put16(b, layout.patternOffsets[5] + 7, 0xFFFF); });
-  altered("pattern header length past the end",
-          [&](auto& b) { xmw::put32(b, layout.patternOffsets[5], 0x7FFFFFFF); });
-  altered("cut inside a pattern header", [&](auto& b) { b.resize(layout.patternOffsets[3] + 6); });
-  altered("instrument header past the end", [](auto& b) { xmw::put16(b, 72, 7); });
-  altered("sample header past the end",
-          [&](auto& b) { xmw::put16(b, layout.instrumentOffsets[5] + 27, 5); });
-  altered("cut inside an instrument header",
-          [&](auto& b) { b.resize(layout.instrumentOffsets[5] + 100); });
-  altered("instrument of 257 samples",
-          [&](auto& b) { xmw::put16(b, layout.instrumentOffsets[0] + 27, 257); });
+  auto cut = [](size_t size) { return [size](std::vector<uint8_t>& b) { b.resize(size); }; };
+  const std::string header = " inside the song header (its fields need 80 bytes)\n";
+  const std::string noInstruments =
+      "instruments 1 to 6: headers cut or missing (the file ends at byte ";
+
+  altered("empty image", cut(0), 5, "refused: the file ends at byte 0," + header);
+  altered("cut inside the magic", cut(12), 5, "refused: the file ends at byte 12," + header);
+  altered("cut inside the header fields", cut(70), 5,
+          "refused: the file ends at byte 70," + header);
+  altered(
+      "wrong magic", [](auto& b) { b[3] = 'E'; }, 5,
+      "refused: not an XM file: no \"Extended Module: \" at byte 0\n");
+  altered(
+      "no 0x1A", [](auto& b) { b[37] = 0x20; }, 5,
+      "refused: not an XM file: byte 37 is 0x20, not 0x1A\n");
+  altered(
+      "no channels", [](auto& b) { xmw::put16(b, 68, 0); }, 5,
+      "refused: song header: 0 channels (field at byte 68); the player holds 1 to 32\n");
+  altered(
+      "33 channels", [](auto& b) { xmw::put16(b, 68, 33); }, 5,
+      "refused: song header: 33 channels (field at byte 68); the player holds 1 to 32\n");
+  altered(
+      "no patterns", [](auto& b) { xmw::put16(b, 70, 0); }, 5,
+      "refused: song header: 0 patterns (field at byte 70); the player holds 1 to 256\n");
+  altered(
+      "257 patterns", [](auto& b) { xmw::put16(b, 70, 257); }, 5,
+      "refused: song header: 257 patterns (field at byte 70); the player holds 1 to 256\n");
+  altered(
+      "no orders", [](auto& b) { xmw::put16(b, 64, 0); }, 5,
+      "refused: song header: song length 0 (field at byte 64); a song needs at least 1 order "
+      "entry\n");
+  altered(
+      "tempo 0 (low byte)", [](auto& b) { xmw::put16(b, 78, 0x100); }, 5,
+      "refused: song header: tempo 0 (field at byte 78); the tempo must be at least 1\n");
+  altered(
+      "257 rows", [&](auto& b) { xmw::put16(b, layout.patternOffsets[2] + 5, 257); }, 5,
+      "refused: pattern 2: 257 rows (field at byte " + at(layout.patternOffsets[2] + 5) +
+          "); at most 256\n");
+  altered(
+      "instrument of 257 samples",
+      [&](auto& b) { xmw::put16(b, layout.instrumentOffsets[0] + 27, 257); }, 5,
+      "refused: instrument 1: 257 samples (field at byte " + at(layout.instrumentOffsets[0] + 27) +
+          "); at most 256 in one instrument\n");
+
+  altered(
+      "header size past the end", [](auto& b) { xmw::put32(b, 60, 0xFFFFFF00u); }, 0,
+      "warning: patterns 0 to 5: not in the file (it ends at byte " + end +
+          "); played as empty 64-row patterns\nwarning: " + noInstruments + end + "); silent\n");
+  altered("cut inside a pattern header", cut(layout.patternOffsets[3] + 6), 0,
+          "warning: patterns 3 to 5: not in the file (it ends at byte " +
+              at(layout.patternOffsets[3] + 6) + "); played as empty 64-row patterns\nwarning: " +
+              noInstruments + at(layout.patternOffsets[3] + 6) + "); silent\n");
+  altered("cut inside a pattern's data", cut(pattern2Data + 2), 0,
+          "warning: pattern 2: data ends " + at(layout.patternOffsets[3] - pattern2Data - 2) +
+              " bytes early; rest of pattern empty\nwarning: patterns 3 to 5: not in the file (it "
+              "ends at byte " +
+              at(pattern2Data + 2) + "); played as empty 64-row patterns\nwarning: " +
+              noInstruments + at(pattern2Data + 2) + "); silent\n");
+  altered(
+      "pattern header length past the end",
+      [&](auto& b) { xmw::put32(b, layout.patternOffsets[5], 0x7FFFFFFF); }, 0,
+      "warning: pattern 5: data ends " +
+          at(layout.instrumentOffsets[0] - layout.patternOffsets[5] - 9) +
+          " bytes early; rest of pattern empty\nwarning: " + noInstruments + end + "); silent\n");
+  altered(
+      "instrument count larger than the file", [](auto& b) { xmw::put16(b, 72, 9); }, 0,
+      "warning: instruments 7 to 9: headers cut or missing (the file ends at byte " + end +
+          "); silent\n");
+  altered("cut inside an instrument header", cut(layout.instrumentOffsets[5] + 100), 0,
+          "warning: instrument 6: header cut or missing (the file ends at byte " +
+              at(layout.instrumentOffsets[5] + 100) + "); silent\n");
+  altered(
+      "sample count larger than the file",
+      [&](auto& b) { xmw::put16(b, layout.instrumentOffsets[5] + 27, 5); }, 0,
+      "warning: instrument 6, samples 0 to 4: headers cut (the file ends at byte " + end +
+          "); silent\n");
+  altered("cut inside sample data", cut(lastSample + 40), 0,
+          "warning: instrument 6, sample 0: data ends 65 bytes early; sample shortened to 40 "
+          "frames\n");
+  altered(
+      "last byte of an empty last instrument cut",
+      [&](auto& b) {
+        xmw::Song song = introLikeSong();
+        song.addInstrument();
+        b = xmw::write(song).bytes;
+        b.pop_back();
+      },
+      0,
+      "warning: instrument 7: header cut or missing (the file ends at byte " +
+          at(good.size() + 28) + "); silent\n");
+
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     resetMusic();
-    EXPECT_EQ(openImage(c.image), 5) << c.name;
-    EXPECT_TRUE(fake::state().liveBlocks.empty()) << c.name;
-    EXPECT_EQ(fake::state().allocationCount, 0) << c.name << ": refused before any allocation";
-    EXPECT_EQ(module.playerFlags, PlayerFlag::kNoSong) << c.name;
+    const int32_t result = openImage(c.image);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(reportText(), c.report);
+    if (result == 0) {
+      // It plays: a second of ticks runs over whatever was kept.
+      rewindSong();
+      for (int tick = 0; tick < 50; ++tick) playTick();
+      closeSong();
+    } else {
+      EXPECT_EQ(fake::state().allocationCount, 0) << "refused before any allocation";
+      EXPECT_EQ(module.playerFlags, PlayerFlag::kNoSong);
+    }
+    EXPECT_TRUE(fake::state().liveBlocks.empty());
   }
+}
+
+// What is kept of damaged parts: a pattern's cells up to where its data ends, a shortened
+// sample's frames, and missing patterns as 64 empty rows.
+TEST_F(XmLoaderTest, DamagedPartsKeepWhatTheFileHolds) {
+  xmw::Song song;
+  song.channels = 2;
+  xmw::Pattern& p = song.addPattern(4);
+  for (int row = 0; row < 4; ++row)
+    p.at(row, 0) = {static_cast<uint8_t>(xmw::note("C-4") + row), 1};
+  song.addPattern(8);
+  song.orders = {0, 1};
+  song.addInstrument().addSample(xmw::Sample::eightBit({1, 1, 1, 1, 1, 1}));
+  xmw::Image image = xmw::write(song);
+  // Cut after the first two rows' cells of pattern 0: 2 rows x (3-byte note cell + 1-byte
+  // empty cell).
+  image.bytes.resize(image.patternOffsets[0] + 9 + 8);
+  ASSERT_EQ(openImage(image.bytes), 0);
+  EXPECT_EQ(module.patternBlock[0].note, 48);
+  EXPECT_EQ(module.patternBlock[2].note, 49);
+  for (int cell = 4; cell < 8; ++cell) EXPECT_EQ(module.patternBlock[cell].flags, 0) << cell;
+  EXPECT_EQ(module.orderRowCounts[0], 4);
+  EXPECT_EQ(module.orderRowCounts[1], 64);
+  EXPECT_EQ(module.instrumentCount, 1u);
+  EXPECT_EQ(module.sampleCount, 0u);
+  closeSong();
+
+  resetMusic();
+  image = xmw::write(song);
+  image.bytes.resize(image.sampleDataOffsets[0][0] + 4);
+  ASSERT_EQ(openImage(image.bytes), 0);
+  ASSERT_EQ(module.sampleCount, 1u);
+  EXPECT_EQ(module.sampleRecords[0].end - module.sampleRecords[0].start, 4);
+  EXPECT_EQ(loadReport.warningCount, 1u);
 }
 
 TEST_F(XmLoaderTest, RefusesMoreThan255SampleRecords) {
@@ -366,7 +503,12 @@ TEST_F(XmLoaderTest, RefusesMoreThan255SampleRecords) {
     xmw::Instrument& ins = song.addInstrument();
     for (int s = 0; s < 16; ++s) ins.addSample(xmw::Sample::eightBit({1}));
   }
-  EXPECT_EQ(openSongImage(song), 5);  // 256 non-empty samples
+  const xmw::Image image = xmw::write(song);
+  EXPECT_EQ(openImage(image.bytes), 5);  // 256 non-empty samples
+  EXPECT_EQ(reportText(), "refused: instrument 16 (header at byte " +
+                              std::to_string(image.instrumentOffsets[15]) +
+                              "): its samples make 256 non-empty samples; the player holds at "
+                              "most 255\n");
   resetMusic();
   song.instruments.back().samples.back().values.clear();  // 255 non-empty, one empty
   EXPECT_EQ(openSongImage(song), 0);
@@ -379,7 +521,12 @@ TEST_F(XmLoaderTest, InstrumentsBeyondThe255thAreNotRead) {
   song.instrumentCountField = 300;  // only 2 are stored; the rest cannot be named by a cell
   song.addInstrument().addSample(xmw::Sample::eightBit({1}));
   song.addInstrument().addSample(xmw::Sample::eightBit({2}));
-  EXPECT_EQ(openSongImage(song), 5);  // the 3rd to 255th lie past the end
+  const size_t size = xmw::write(song).bytes.size();
+  EXPECT_EQ(openSongImage(song), 0);  // the 3rd to 255th lie past the end: silent
+  EXPECT_EQ(reportText(),
+            "warning: song header: 300 instruments; the player keeps the first 255\n"
+            "warning: instruments 3 to 255: headers cut or missing (the file ends at byte " +
+                std::to_string(size) + "); silent\n");
   resetMusic();
   for (int i = 2; i < 255; ++i) song.addInstrument();
   ASSERT_EQ(openSongImage(song), 0);
