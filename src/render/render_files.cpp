@@ -33,6 +33,7 @@ const char* kindOf(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
   if (S_ISFIFO(mode)) return "is a pipe";
   if (S_ISSOCK(mode)) return "is a socket";
+  if (S_ISREG(mode)) return "is a file";
   return "is not a regular file";
 }
 

@@ -1,4 +1,5 @@
 // vabrix-render's command line.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,6 +112,8 @@ void showProgress(const char* what, uint64_t done, uint64_t total) {
 }
 
 int main(int argc, char** argv) {
+  // A file grown past the process's size limit fails its write rather than ending the process.
+  signal(SIGXFSZ, SIG_IGN);
   RenderOptions o;
   unsigned modes = 0;
   struct Given {

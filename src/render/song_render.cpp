@@ -1,6 +1,4 @@
 // vabrix-render --song: the embedded song or an XM file rendered to a WAV file.
-#include <signal.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -110,8 +108,6 @@ int renderSong(const RenderOptions& options) {
   }
   settings.amplification = amplification;
 
-  // A file grown past the process's size limit fails its write rather than ending the process.
-  signal(SIGXFSZ, SIG_IGN);
   OutputFile out(options.wavFile);
   if (!out.open(fault, ".wav")) return fail(options.wavFile + ": " + fault);
   const std::vector<uint8_t> header = wavHeader(options.rate, options.stereo ? 2 : 1, dataBytes);

@@ -2,6 +2,7 @@
 // output can be worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +95,53 @@ TEST_F(SongRender, RefusedSongReportsTheLoaderResult) {
   EXPECT_EQ(render(image, SongPcmSettings{100, 44100, false, 7}, pcm, error), 5);
   EXPECT_TRUE(pcm.empty());
   EXPECT_EQ(fake::sound().liveThreads, 0);
+}
+
+// The measured default amplification for song files: a 32-channel song whose every channel
+// plays a square wave at full volume clips at the intro's amplification, and stays
+// below full scale at the measured one; a quiet song keeps the intro's.
+TEST_F(SongRender, MeasuredAmplificationStaysBelowFullScale) {
+  auto squareSong = [](uint16_t channels, int16_t level) {
+    xmw::Song song;
+    song.channels = channels;
+    auto& p = song.addPattern(16);
+    for (uint16_t c = 0; c < channels; ++c) {
+      p.at(0, c) = {xmw::note(c % 2 ? "C-4" : "G-4"), 1, 0x50, 0, 0};
+    }
+    std::vector<int16_t> wave(64, level);
+    for (size_t i = 32; i < wave.size(); ++i) wave[i] = static_cast<int16_t>(-level - 1);
+    song.addInstrument("square").addSample(xmw::Sample::eightBit(wave)).loopForward(0, 64);
+    return xmw::write(song).bytes;
+  };
+  auto peakAt = [&](const std::vector<uint8_t>& image, uint32_t amplification) {
+    SongPcmSettings settings{44100, 44100, true, amplification};
+    std::vector<uint8_t> pcm;
+    std::string error;
+    EXPECT_EQ(render(image, settings, pcm, error), 0) << error;
+    int32_t peak = 0;
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+      const int32_t v = static_cast<int16_t>(pcm[i] | (pcm[i + 1] << 8));
+      peak = std::max(peak, v < 0 ? -v : v);
+    }
+    return peak;
+  };
+  const SongPcmSettings settings{44100, 44100, true, 0};
+  std::string error;
+  const std::vector<uint8_t> loud = squareSong(32, 30);
+  const uint32_t amp = measureAmplification(loud.data(), static_cast<uint32_t>(loud.size()),
+                                            settings, 7, nullptr, error);
+  ASSERT_GE(amp, 1u) << error;
+  EXPECT_LT(amp, 7u);
+  EXPECT_GE(peakAt(loud, 7), 32767) << "the song clips at the intro's amplification";
+  const int32_t peak = peakAt(loud, amp);
+  EXPECT_LT(peak, 32767);
+  EXPECT_GT(peak * (amp + 1) / amp, 32767 * 9 / 10)
+      << "the measured amplification is not needlessly low";
+
+  const std::vector<uint8_t> quiet = squareSong(2, 20);
+  EXPECT_EQ(measureAmplification(quiet.data(), static_cast<uint32_t>(quiet.size()), settings, 7,
+                                 nullptr, error),
+            7u);
 }
 
 }  // namespace

@@ -28,6 +28,16 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
   frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames \
            -of csv=p=0 "$out/v.mp4")
   [ "$frames" = 60 ] || { echo "video has $frames frames, not 60"; exit 1; }
+  # Each pixel 4 x 4, H.264 in yuv420p, the index (moov) before the data (mdat), with sound.
+  props=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,pix_fmt \
+          -of csv=p=0 "$out/v.mp4")
+  [ "$props" = "h264,1280,960,yuv420p" ] || { echo "video stream is $props"; exit 1; }
+  [ "$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$out/v.mp4")" = aac ] ||
+    { echo "no AAC sound"; exit 1; }
+  head -c 4096 "$out/v.mp4" | grep -q moov || { echo "the index is not at the front"; exit 1; }
+  "$render" --video "$out/s.mp4" --seconds 1 --scale 2 --quiet 2>/dev/null
+  [ "$(ffprobe -v error -select_streams v:0 -show_entries stream=width -of csv=p=0 "$out/s.mp4")" = 640 ] ||
+    { echo "--scale 2 is not 640 wide"; exit 1; }
 fi
 # Without ffmpeg on the PATH the video command says so and fails.
 if PATH=/nonexistent "$render" --video "$out/w.mp4" --seconds 1 --quiet 2>"$out/none.log"; then

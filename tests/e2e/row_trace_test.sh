@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vabrix-render --trace: the row trace's format on writer-made songs, its stability, the row
-# and order advance it shows, and its errors for files that cannot be played.
+# and order advance it shows, its errors for files that cannot be played and its warnings for
+# damaged ones.
 set -u
 build=${1:?build folder}
 render=$build/src/render/vabrix-render
@@ -45,11 +46,14 @@ expect_error() {
 }
 expect_error "$tmp/missing.xm" "cannot open"
 : >"$tmp/empty.xm"
-expect_error "$tmp/empty.xm" "empty"
+expect_error "$tmp/empty.xm" "the file is empty"
 printf 'Extended Module: not really' >"$tmp/short.xm"
-expect_error "$tmp/short.xm" "not an XM song"
-head -c 1000 "$tmp/feature.xm" >"$tmp/cut.xm"
-expect_error "$tmp/cut.xm" "not an XM song"
+expect_error "$tmp/short.xm" "refused: the file ends at byte 27, inside the song header"
 sed "1s/^Extended/extended/" "$tmp/feature.xm" >"$tmp/magic.xm"
-expect_error "$tmp/magic.xm" "not an XM song"
+expect_error "$tmp/magic.xm" 'refused: not an XM file: no "Extended Module: " at byte 0'
+# A song cut short plays what is there, with a warning on standard error.
+head -c 1000 "$tmp/feature.xm" >"$tmp/cut.xm"
+"$render" --trace "$tmp/cut.xm" --rows 4 >"$tmp/out.txt" 2>"$tmp/err.txt" || fail "cut.xm refused"
+grep -q "$tmp/cut.xm: warning: " "$tmp/err.txt" || fail "no warning for cut.xm"
+[ "$(wc -l <"$tmp/out.txt")" -eq 7 ] || fail "cut.xm: 3 header lines and 4 rows expected"
 echo "row trace: ok"
