@@ -203,7 +203,9 @@ bool OutputFile::commit(std::string& fault) {
   return true;
 }
 
-bool checkOutputFolder(const std::string& path, std::string& fault) {
+bool checkOutputFolder(const std::string& target, std::string& fault) {
+  std::string path = target;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) {

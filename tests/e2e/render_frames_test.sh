@@ -8,13 +8,17 @@ render="$build/src/render/vabrix-render"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-"$render" --frames 3 --from 40 --bar --png "$out/a" --quiet 2>/dev/null
+"$render" --frames 3 --from 40 --bar --png "$out/a/" --quiet 2>/dev/null
 for n in 00040 00041 00042; do
   f="$out/a/frame_$n.png"
   [ -s "$f" ] || { echo "missing $f"; exit 1; }
   head -c 8 "$f" | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || { echo "$f is no PNG"; exit 1; }
 done
 [ ! -e "$out/a/frame_00039.png" ] && [ ! -e "$out/a/frame_00043.png" ] || { echo "extra frames"; exit 1; }
+# Into an existing folder: its other files stay, the frames are added.
+"$render" --frames 1 --from 7 --png "$out/a" --quiet 2>/dev/null
+[ -s "$out/a/frame_00007.png" ] && [ -s "$out/a/frame_00040.png" ] || { echo "frames not added"; exit 1; }
+[ "$(ls -a "$out/a" | grep -c partial)" = 0 ] || { echo "temporary folder left"; exit 1; }
 
 # 640x480 doubles the frame; depth 16 is drawn as 24 and gives the same pictures.
 "$render" --frames 1 --from 5 --mode 640x480 --depth 24 --png "$out/b" --quiet 2>/dev/null
