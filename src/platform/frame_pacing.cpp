@@ -48,7 +48,8 @@ uint64_t framePacingNextRefresh(FramePacing& pacing, uint64_t now) {
   return now;
 }
 
-bool framePacingDriverWaited(FramePacing& pacing, uint64_t issued, uint64_t returned) {
+bool framePacingDriverWaited(FramePacing& pacing, uint64_t issued, uint64_t returned,
+                             uint64_t anchorAhead) {
   const uint64_t period = pacing.periodMicros;
   const bool tookHalf = returned >= issued && returned - issued >= period / 2;
   const bool apart = !pacing.returnSeen || (returned >= pacing.lastReturn &&
@@ -57,9 +58,31 @@ bool framePacingDriverWaited(FramePacing& pacing, uint64_t issued, uint64_t retu
   pacing.returnSeen = true;
   if (!tookHalf || !apart) return false;
   pacing.started = true;
-  pacing.refreshStart = returned >= period / 4 ? returned - period / 4 : 0;
+  pacing.refreshStart = returned >= anchorAhead ? returned - anchorAhead : 0;
   pacing.restCarried = 0;
   return true;
+}
+
+uint64_t framePacingBeforePresent(FramePacing& pacing, uint64_t now) {
+  const uint64_t due = framePacingNextRefresh(pacing, now);
+  pacing.sleptBefore = !pacing.presentWaited && due > now;
+  return pacing.sleptBefore ? due : now;
+}
+
+void framePacingAfterPresent(FramePacing& pacing, uint64_t issued, uint64_t returned) {
+  if (pacing.sleptBefore) {
+    pacing.lastReturn = returned;
+    pacing.returnSeen = true;
+    pacing.presentWaited = false;
+    return;
+  }
+  pacing.presentWaited = framePacingDriverWaited(pacing, issued, returned, pacing.periodMicros / 4);
+}
+
+uint64_t framePacingAfterBlankWait(FramePacing& pacing, uint64_t issued, uint64_t returned) {
+  const uint64_t due = framePacingNextRefresh(pacing, issued);
+  if (framePacingDriverWaited(pacing, issued, returned, 0)) return returned;
+  return due > returned ? due : returned;
 }
 
 uint64_t framePacingMicros(uint64_t count, uint64_t frequency) {

@@ -23,7 +23,6 @@ struct Display {
   int bytesPerPixel = 0;
   std::vector<uint8_t> pixels;
   FramePacing pacing;
-  bool presentWaited = false;  // the last present was seen to wait for the vertical blank
   uint64_t sleptMicros = 0;    // the last vertical-blank wait's sleep
   uint64_t presentMicros = 0;  // how long the last present took
 } display;
@@ -86,7 +85,7 @@ void present() {
   SDL_RenderPresent(display.renderer);
   const uint64_t returned = nowMicros();
   display.presentMicros = returned - issued;
-  display.presentWaited = framePacingDriverWaited(display.pacing, issued, returned);
+  framePacingAfterPresent(display.pacing, issued, returned);
 }
 
 }  // namespace
@@ -120,7 +119,6 @@ int32_t vidSetCooperativeLevel(VideoDevice*, WindowHandle window) {
   if (display.renderer == nullptr) return kFailed;
   // The display's reported rate; 0 (unknown) counts as 60 Hz.
   display.pacing = framePacingFor(desktop.refresh_rate);
-  display.presentWaited = false;
   openFrameTrace();
   return 0;
 }
@@ -168,12 +166,10 @@ void vidColourFill(VideoSurface*, uint32_t colour) {
 
 void vidWaitVerticalBlank(VideoDevice*) {
   const uint64_t now = nowMicros();
-  const uint64_t due = framePacingNextRefresh(display.pacing, now);
+  const uint64_t until = framePacingBeforePresent(display.pacing, now);
   display.sleptMicros = 0;
-  // A present that waited for the blank last time waits again this time: sleeping here as
-  // well would spend two refreshes on one frame. Otherwise the schedule paces the frames.
-  if (display.presentWaited || due <= now) return;
-  SDL_Delay(static_cast<Uint32>((due - now + 999) / 1000));
+  if (until <= now) return;
+  SDL_Delay(static_cast<Uint32>((until - now + 999) / 1000));
   display.sleptMicros = nowMicros() - now;
 }
 

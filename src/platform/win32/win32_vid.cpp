@@ -179,15 +179,15 @@ void vidColourFill(VideoSurface* surface, uint32_t colour) {
 
 void vidWaitVerticalBlank(VideoDevice* device) {
   const uint64_t issued = nowMicros();
-  const uint64_t due = framePacingNextRefresh(pacing.schedule, issued);
   toDirectDraw(device)->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
   const uint64_t returned = nowMicros();
   pacing.driverMicros = returned - issued;
   pacing.sleptMicros = 0;
   // A wait that returned early (some drivers, virtual machines and Wine return at once) is
   // completed by sleeping until the refresh the schedule expects.
-  if (framePacingDriverWaited(pacing.schedule, issued, returned) || due <= returned) return;
-  Sleep(static_cast<DWORD>((due - returned + 999) / 1000));
+  const uint64_t until = framePacingAfterBlankWait(pacing.schedule, issued, returned);
+  if (until <= returned) return;
+  Sleep(static_cast<DWORD>((until - returned + 999) / 1000));
   pacing.sleptMicros = nowMicros() - returned;
 }
 
