@@ -175,6 +175,10 @@ const PacingCase kCases[] = {
      2000, 3000, 1500, -1, 0, -1, 60},
     {"PresentWaitsSlowFrames60", Backend::PresentWaits, 60, 60000, Driver::WaitsForBlank, 0, 10000,
      3000, 1500, -1, 0, -1, 60},
+    // Quick and slow frames mixed: after a slow one the present is not seen to wait, and the
+    // sleep that follows must end before the blank the present then waits for.
+    {"PresentWaitsUnevenFrames60", Backend::PresentWaits, 60, 60000, Driver::WaitsForBlank, 0, 2000,
+     11000, 1500, -1, 0, -1, 60},
     {"PresentAtOnceSlowFrames60", Backend::PresentWaits, 60, 60000, Driver::ReturnsAtOnce, 3000,
      9000, 3000, 1500, -1, 0, -1, 60},
     // A driver that waits for two blanks shows a frame every other refresh; the backend adds
