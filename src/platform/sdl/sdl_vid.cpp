@@ -168,8 +168,10 @@ void vidWaitVerticalBlank(VideoDevice*) {
   const uint64_t now = nowMicros();
   const uint64_t until = framePacingBeforePresent(display.pacing, now);
   display.sleptMicros = 0;
-  if (until <= now) return;
-  SDL_Delay(static_cast<Uint32>((until - now + 999) / 1000));
+  // Whole milliseconds, rounded down: ending a little early costs nothing (the schedule does not
+  // move, and a present that waits for the blank waits the rest), ending late could miss a blank.
+  if (until <= now + 1000) return;
+  SDL_Delay(static_cast<Uint32>((until - now) / 1000));
   display.sleptMicros = nowMicros() - now;
 }
 
