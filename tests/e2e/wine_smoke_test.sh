@@ -161,7 +161,8 @@ fi
 check_exit() {
   local name=$1 expected_fills=$2 key=${3:-ESC}
   # The shutdown blacks the screen out with a second colour fill before the process ends.
-  if [ "$exit_code" = 124 ] || [ "$exit_code" = 137 ] || [ "$exit_code" = timeout ]; then
+  if [ "$exit_code" = 124 ] || [ "$exit_code" = 137 ] || [ "$exit_code" = 143 ] ||
+     [ "$exit_code" = timeout ]; then
     fail "$name: the program did not end after $key"
   elif [ "$(echo "$trace" | grep -c '^Blt colour fill -> 0x00000000$')" -lt "$expected_fills" ]; then
     fail "$name: no orderly shutdown (the final colour fill is missing)"
