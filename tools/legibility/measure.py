@@ -121,7 +121,7 @@ def main():
             frames_dir = os.path.join(tmp, f"hold{n}")
             subprocess.run([args.renderer, "--quiet", "--frames", str(HOLD_FRAMES), "--from",
                             str(start), "--png", frames_dir], check=True,
-                           stdout=subprocess.DEVNULL)
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             expected = " ".join(pages[page])
             for off in offsets:
                 png = os.path.join(frames_dir, f"frame_{start + off:05d}.png")
