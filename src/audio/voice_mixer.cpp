@@ -207,9 +207,15 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
   const __m256i rightWide = _mm256_set1_epi32(right);
   const __m256i lowWords = _mm256_set1_epi32(0xFFFF);
   const auto* base = reinterpret_cast<const int*>(data);
+  const __m256i allLanes = _mm256_set1_epi32(-1);
 
   for (uint32_t b = 0; b < blocks; ++b) {
-    const __m256i pairs = _mm256_i32gather_epi32(base, index, 2);
+    // The gather merges into its destination register. A fresh zero there keeps each block
+    // from waiting for the one before; the compiler, seeing a full mask, would drop it, so the
+    // mask is hidden from it.
+    __m256i mask = allLanes;
+    __asm__("" : "+x"(mask));
+    const __m256i pairs = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, mask, 2);
     __m256i s;
     if constexpr (kInterpolate) {
       const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
