@@ -205,6 +205,11 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
   const __m256i rightPair = _mm256_set1_epi32(kInterpolate ? right | (right << 17) : right);
   const __m256i leftWide = _mm256_set1_epi32(left);
   const __m256i rightWide = _mm256_set1_epi32(right);
+  const __m256i stereoPair = _mm256_unpacklo_epi32(leftPair, rightPair);
+  const __m256i stereoWide = _mm256_unpacklo_epi32(leftWide, rightWide);
+  const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  const __m256i differenceWords = _mm256_set1_epi32(0x0001FFFF);
   const __m256i lowWords = _mm256_set1_epi32(0xFFFF);
   const auto* base = reinterpret_cast<const int*>(data);
   const __m256i allLanes = _mm256_set1_epi32(-1);
@@ -218,12 +223,13 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
     const __m256i pairs = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, mask, 2);
     __m256i s;
     if constexpr (kInterpolate) {
-      const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
-      const __m256i delta = _mm256_sub_epi32(_mm256_srai_epi32(pairs, 16), s0);
+      // s1 - s0 in one multiply-add of the pair by (-1, 1).
+      const __m256i delta = _mm256_madd_epi16(pairs, differenceWords);
       const __m256i d = mulHighSigned8(delta, _mm256_srli_epi32(frac, 1));
       if constexpr (kNarrow) {
         s = _mm256_blend_epi16(pairs, _mm256_slli_epi32(d, 16), 0xAA);
       } else {
+        const __m256i s0 = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
         s = _mm256_add_epi32(s0, _mm256_add_epi32(d, d));
       }
     } else {
@@ -235,30 +241,24 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
     index = _mm256_sub_epi32(_mm256_add_epi32(index, blockInt), carry);
 
     if constexpr (kStereo) {
-      __m256i l;
-      __m256i r;
+      // Each frame twice, then left and right volumes alternating.
+      const __m256i low = _mm256_permutevar8x32_epi32(s, firstFour);
+      const __m256i high = _mm256_permutevar8x32_epi32(s, lastFour);
       if constexpr (kNarrow) {
-        l = _mm256_madd_epi16(s, leftPair);
-        r = _mm256_madd_epi16(s, rightPair);
+        put8<kStore>(out, _mm256_madd_epi16(low, stereoPair));
+        put8<kStore>(out + 8, _mm256_madd_epi16(high, stereoPair));
       } else {
-        l = _mm256_mullo_epi32(s, leftWide);
-        r = _mm256_mullo_epi32(s, rightWide);
+        put8<kStore>(out, _mm256_mullo_epi32(low, stereoWide));
+        put8<kStore>(out + 8, _mm256_mullo_epi32(high, stereoWide));
       }
-      const __m256i low = _mm256_unpacklo_epi32(l, r);   // frames 0 1 | 4 5
-      const __m256i high = _mm256_unpackhi_epi32(l, r);  // frames 2 3 | 6 7
-      put8<kStore>(out, _mm256_permute2x128_si256(low, high, 0x20));
-      put8<kStore>(out + 8, _mm256_permute2x128_si256(low, high, 0x31));
       out += 16;
     } else {
       put8<kStore>(out, kNarrow ? _mm256_madd_epi16(s, leftPair) : _mm256_mullo_epi32(s, leftWide));
       out += 8;
     }
   }
-  (void)lowWords;
-  (void)rightPair;
-  (void)rightWide;
-  (void)leftWide;
-  (void)leftPair;
+  (void)lowWords, (void)leftPair, (void)leftWide, (void)stereoPair, (void)stereoWide;
+  (void)firstFour, (void)lastFour, (void)differenceWords;
   return position + blockStep * blocks;
 }
 
