@@ -198,7 +198,21 @@ void overlayText() {
     }
     return;
   }
-  for (int32_t i = 0; i < kCanvasPixels; ++i) {
+  int32_t i = 0;
+#if VABRIX_PIXEL_SIMD
+  for (; i + 16 <= kCanvasPixels; i += 16) {
+    const uint8_t* c = canvas + i * 4;
+    const PixelMasks16 masks = pixelMasks16(mask + i);
+    const Pixels3x16 add = packPixels3x16(_mm_and_si128(halfBytes(load16(c)), masks.v[0]),
+                                          _mm_and_si128(halfBytes(load16(c + 16)), masks.v[1]),
+                                          _mm_and_si128(halfBytes(load16(c + 32)), masks.v[2]),
+                                          _mm_and_si128(halfBytes(load16(c + 48)), masks.v[3]));
+    for (int k = 0; k < 3; ++k) {
+      store16(frame + i * 3 + 16 * k, _mm_adds_epu8(load16(frame + i * 3 + 16 * k), add.v[k]));
+    }
+  }
+#endif
+  for (; i < kCanvasPixels; ++i) {
     if (mask[i] == 0) continue;
     for (int b = 0; b < 3; ++b)
       frame[i * 3 + b] = addSaturated(frame[i * 3 + b], canvas[i * 4 + b] >> 1);
@@ -239,14 +253,24 @@ void drawTextShadow() {
     const uint8_t* canvas = TextCanvas + (canvasY + r) * kCanvasRowBytes + canvasX * 4;
     uint8_t* frame = BackBuffer + ((frameY + r) * kFrameWidth + frameX) * bytes;
     int32_t x = 0;
-    if (bytes == 4) {
 #if VABRIX_PIXEL_SIMD
+    if (bytes == 4) {
       for (; x + 4 <= columns; x += 4) {
         const __m128i sub = _mm_and_si128(eighthBytes(load16(canvas + x * 4)), colourBytes4());
         store16(frame + x * 4, _mm_subs_epu8(load16(frame + x * 4), sub));
       }
-#endif
+    } else {
+      for (; x + 16 <= columns; x += 16) {
+        const uint8_t* c = canvas + x * 4;
+        const Pixels3x16 sub =
+            packPixels3x16(eighthBytes(load16(c)), eighthBytes(load16(c + 16)),
+                           eighthBytes(load16(c + 32)), eighthBytes(load16(c + 48)));
+        for (int k = 0; k < 3; ++k) {
+          store16(frame + x * 3 + 16 * k, _mm_subs_epu8(load16(frame + x * 3 + 16 * k), sub.v[k]));
+        }
+      }
     }
+#endif
     for (; x < columns; ++x) {
       const uint8_t* c = canvas + x * 4;
       uint8_t* f = frame + x * bytes;
