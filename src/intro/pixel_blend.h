@@ -3,6 +3,7 @@
 // with the same result, which alone is built without SSE2 or with VABRIX_NO_SIMD.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -67,6 +68,34 @@ inline PixelMasks16 pixelMasks16(const uint8_t* mask) {
   const __m128i high = _mm_unpackhi_epi8(set, set);
   return {{_mm_unpacklo_epi16(low, low), _mm_unpackhi_epi16(low, low),
            _mm_unpacklo_epi16(high, high), _mm_unpackhi_epi16(high, high)}};
+}
+
+// The masks of eight 3-byte pixels, indexed by eight mask bits (bit k: pixel k set): 24 bytes,
+// 0xFF for each byte of a set pixel, then 8 zero bytes.
+inline constexpr std::array<std::array<uint8_t, 32>, 256> kPixelMasks3x8 = [] {
+  std::array<std::array<uint8_t, 32>, 256> table{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int b = 0; b < 24; ++b) {
+      table[static_cast<size_t>(bits)][static_cast<size_t>(b)] =
+          (bits >> (b / 3) & 1) != 0 ? 0xFF : 0;
+    }
+  }
+  return table;
+}();
+
+// Sixteen mask bytes (non-zero: set) widened to the 48 bytes of sixteen 3-byte pixels, 0xFF for
+// each byte of a set pixel.
+inline void pixelMasks3x16(const uint8_t* mask, __m128i out[3]) {
+  const __m128i clear =
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)), _mm_setzero_si128());
+  const auto set = static_cast<uint32_t>(~_mm_movemask_epi8(clear));
+  const uint8_t* first = kPixelMasks3x8[set & 0xFF].data();
+  const uint8_t* second = kPixelMasks3x8[(set >> 8) & 0xFF].data();
+  out[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+  out[1] =
+      _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + 16)),
+                   _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)), 8));
+  out[2] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + 8));
 }
 
 // The colour bytes of four 4-byte pixels packed to 3 bytes each: twelve bytes, the top four

@@ -54,12 +54,12 @@ void drawSweep() {
         store16(frame + x * 4, _mm_adds_epu8(load16(frame + x * 4), add));
       }
     } else {
-      // Sixteen 3-byte pixels at a time, the mask widened to 4-byte pixels and packed alike.
+      // Sixteen 3-byte pixels at a time, the mask widened by table look-up.
       for (; x + 16 <= kFrameWidth; x += 16) {
-        const PixelMasks16 masks = pixelMasks16(mask + x);
-        const Pixels3x16 m = packPixels3x16(masks.v[0], masks.v[1], masks.v[2], masks.v[3]);
+        __m128i m[3];
+        pixelMasks3x16(mask + x, m);
         for (int k = 0; k < 3; ++k) {
-          const __m128i add = _mm_and_si128(halfBytes(load16(picture + x * 3 + 16 * k)), m.v[k]);
+          const __m128i add = _mm_and_si128(halfBytes(load16(picture + x * 3 + 16 * k)), m[k]);
           store16(frame + x * 3 + 16 * k, _mm_adds_epu8(load16(frame + x * 3 + 16 * k), add));
         }
       }
