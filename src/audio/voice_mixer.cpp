@@ -73,8 +73,8 @@ inline void put4(int32_t* out, __m128i values) {
 }
 
 // Mixes blocks x 4 frames from the 32.32 position; returns the position after them. The frame
-// indices come from the position in plain 64-bit arithmetic, the fractions (for the
-// interpolation weights) advance in the vector.
+// indices come from plain 32-bit arithmetic, the fractions (for the interpolation weights)
+// advance in the vector as well.
 template <bool kStereo, bool kStore, bool kInterpolate, bool kNarrow>
 uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uint64_t step,
                        uint32_t blocks, uint32_t leftVolume, uint32_t rightVolume) {
@@ -92,39 +92,51 @@ uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uin
   const __m128i leftWide = _mm_set1_epi32(left);
   const __m128i rightWide = _mm_set1_epi32(right);
   const __m128i lowWords = _mm_set1_epi32(0xFFFF);
+  const __m128i differenceWords = _mm_set1_epi32(0x0001FFFF);
+
+  // The frame index and fraction apart, in 32 bits each: the fraction's carry moves the index.
+  auto frame = static_cast<uint32_t>(position >> 32);
+  auto fraction = static_cast<uint32_t>(position);
+  const auto stepInt = static_cast<uint32_t>(step >> 32);
+  const auto advance = [&]() {
+    const uint32_t index = frame;
+    fraction += stepFrac;
+    frame += stepInt + (fraction < stepFrac ? 1 : 0);
+    return index;
+  };
 
   for (uint32_t b = 0; b < blocks; ++b) {
-    const uint64_t p1 = position + step;
-    const uint64_t p2 = p1 + step;
-    const uint64_t p3 = p2 + step;
+    const uint32_t i0 = advance();
+    const uint32_t i1 = advance();
+    const uint32_t i2 = advance();
+    const uint32_t i3 = advance();
     __m128i s;  // the frame values (wide), or (s0, d) word pairs (narrow)
     if constexpr (kInterpolate) {
       // Each lane: s0 in the low word, s1 in the high word.
       const __m128i pairs = _mm_unpacklo_epi64(
-          _mm_unpacklo_epi32(
-              _mm_cvtsi32_si128(static_cast<int32_t>(load32(data + (position >> 32)))),
-              _mm_cvtsi32_si128(static_cast<int32_t>(load32(data + (p1 >> 32))))),
-          _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(load32(data + (p2 >> 32)))),
-                             _mm_cvtsi32_si128(static_cast<int32_t>(load32(data + (p3 >> 32))))));
-      const __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
-      const __m128i delta = _mm_sub_epi32(_mm_srai_epi32(pairs, 16), s0);
+          _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(load32(data + i0))),
+                             _mm_cvtsi32_si128(static_cast<int32_t>(load32(data + i1)))),
+          _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(load32(data + i2))),
+                             _mm_cvtsi32_si128(static_cast<int32_t>(load32(data + i3)))));
+      // s1 - s0 in one multiply-add of the pair by (-1, 1).
+      const __m128i delta = _mm_madd_epi16(pairs, differenceWords);
       const __m128i d = mulHighSigned(delta, _mm_srli_epi32(frac, 1));
       if constexpr (kNarrow) {
         s = _mm_or_si128(_mm_and_si128(pairs, lowWords), _mm_slli_epi32(d, 16));
       } else {
+        const __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
         s = _mm_add_epi32(s0, _mm_add_epi32(d, d));
       }
       frac = _mm_add_epi32(frac, blockFrac);
     } else {
       // Each lane: the frame in the low word, zero (narrow) or its sign (wide) above.
       __m128i words = _mm_setzero_si128();
-      words = _mm_insert_epi16(words, data[position >> 32], 0);
-      words = _mm_insert_epi16(words, data[p1 >> 32], 2);
-      words = _mm_insert_epi16(words, data[p2 >> 32], 4);
-      words = _mm_insert_epi16(words, data[p3 >> 32], 6);
+      words = _mm_insert_epi16(words, data[i0], 0);
+      words = _mm_insert_epi16(words, data[i1], 2);
+      words = _mm_insert_epi16(words, data[i2], 4);
+      words = _mm_insert_epi16(words, data[i3], 6);
       s = kNarrow ? words : _mm_srai_epi32(_mm_slli_epi32(words, 16), 16);
     }
-    position = p3 + step;
 
     if constexpr (kStereo) {
       if constexpr (kNarrow) {
@@ -151,7 +163,8 @@ uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uin
   (void)rightWide;
   (void)leftWide;
   (void)leftPair;
-  return position;
+  (void)differenceWords;
+  return (uint64_t{frame} << 32) | fraction;
 }
 
 #endif  // VABRIX_MIX_SSE2
