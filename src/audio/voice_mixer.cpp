@@ -173,10 +173,14 @@ uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uin
 
 #define VABRIX_AVX2 __attribute__((target("avx2")))
 
+// Per lane, floor(delta x w / 2^32) for signed delta and w. The odd lanes move down by dword
+// shuffles (the shift unit is busy with the rest of the block).
 VABRIX_AVX2 inline __m256i mulHighSigned8(__m256i delta, __m256i w) {
+  constexpr int kOddDown = _MM_SHUFFLE(3, 3, 1, 1);
   const __m256i even = _mm256_mul_epi32(delta, w);
-  const __m256i odd = _mm256_mul_epi32(_mm256_srli_epi64(delta, 32), _mm256_srli_epi64(w, 32));
-  return _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
+  const __m256i odd =
+      _mm256_mul_epi32(_mm256_shuffle_epi32(delta, kOddDown), _mm256_shuffle_epi32(w, kOddDown));
+  return _mm256_blend_epi32(_mm256_shuffle_epi32(even, kOddDown), odd, 0xAA);
 }
 
 template <bool kStore>
