@@ -83,6 +83,31 @@ BENCHMARK(mixRoutine)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}})
     ->ArgNames({"routine", "form"});
 
+// The fill's conversion of one stereo tick of accumulator values to 16-bit (0) or 8-bit (1)
+// output, in ns per value. Sample widths do not reach the mixer: every sample is held as 16-bit
+// frames once loaded, so the routines above cover songs of 8- and 16-bit samples alike.
+void mixConversion(benchmark::State& state) {
+  std::vector<int32_t> mix(2 * kRun);
+  std::mt19937 random(3);
+  for (int32_t& v : mix) v = static_cast<int32_t>(random()) >> 4;
+  std::vector<uint8_t> out(4 * kRun);
+  const bool eightBit = state.range(0) == 1;
+  const auto values = static_cast<uint32_t>(mix.size());
+  for (auto _ : state) {
+    if (eightBit) {
+      convertMix8(mix.data(), values, out.data());
+    } else {
+      convertMix16(mix.data(), values, out.data());
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_value"] = benchmark::Counter(
+      static_cast<double>(values),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(mixConversion)->Arg(0)->Arg(1)->ArgName("eight_bit");
+
 // Eight channels like the intro's song: six looped 8-bit instruments, a note on every channel
 // every few rows across four octaves, speed 6, tempo 125.
 std::vector<uint8_t> eightChannelSong() {
