@@ -173,8 +173,8 @@ uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uin
 
 #define VABRIX_AVX2 __attribute__((target("avx2")))
 
-// Per lane, floor(delta x w / 2^32) for signed delta and w. The odd lanes move down by dword
-// shuffles (the shift unit is busy with the rest of the block).
+// Per lane, floor(delta x w / 2^32) for a signed delta and 0 <= w < 2^31. The odd lanes move
+// down by dword shuffles, which run beside the block's shifts and multiplies.
 VABRIX_AVX2 inline __m256i mulHighSigned8(__m256i delta, __m256i w) {
   constexpr int kOddDown = _MM_SHUFFLE(3, 3, 1, 1);
   const __m256i even = _mm256_mul_epi32(delta, w);
