@@ -227,7 +227,6 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
   const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
   const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
   const __m256i differenceWords = _mm256_set1_epi32(0x0001FFFF);
-  const __m256i lowWords = _mm256_set1_epi32(0xFFFF);
   const auto* base = reinterpret_cast<const int*>(data);
   const __m256i allLanes = _mm256_set1_epi32(-1);
 
@@ -250,8 +249,8 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
         s = _mm256_add_epi32(s0, _mm256_add_epi32(d, d));
       }
     } else {
-      s = kNarrow ? _mm256_and_si256(pairs, lowWords)
-                  : _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
+      // Narrow: the frame after, in the high word, meets a zero multiplier.
+      s = kNarrow ? pairs : _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
     }
     frac = _mm256_add_epi32(frac, blockFrac);
     const __m256i carry = _mm256_cmpgt_epi32(blockFracBiased, _mm256_xor_si256(frac, bias));
@@ -274,7 +273,7 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
       out += 8;
     }
   }
-  (void)lowWords, (void)leftPair, (void)leftWide, (void)stereoPair, (void)stereoWide;
+  (void)leftPair, (void)leftWide, (void)stereoPair, (void)stereoWide;
   (void)firstFour, (void)lastFour, (void)differenceWords;
   return position + blockStep * blocks;
 }
@@ -289,13 +288,24 @@ inline uint32_t mixVectorBlocks(const int16_t* data, int32_t*& out, uint64_t& po
 #if VABRIX_MIX_AVX2
   if constexpr (kIsa == Isa::kAvx2) {
     const uint32_t blocks = frames / 8;
-    if (blocks == 0) return 0;
-    position = narrow ? mixBlocksAvx2<kStereo, kStore, kInterpolate, true>(
-                            data, out, position, step, blocks, leftVolume, rightVolume)
-                      : mixBlocksAvx2<kStereo, kStore, kInterpolate, false>(
-                            data, out, position, step, blocks, leftVolume, rightVolume);
-    out += blocks * 8 * (kStereo ? 2 : 1);
-    return blocks * 8;
+    if (blocks > 0) {
+      position = narrow ? mixBlocksAvx2<kStereo, kStore, kInterpolate, true>(
+                              data, out, position, step, blocks, leftVolume, rightVolume)
+                        : mixBlocksAvx2<kStereo, kStore, kInterpolate, false>(
+                              data, out, position, step, blocks, leftVolume, rightVolume);
+      out += blocks * 8 * (kStereo ? 2 : 1);
+    }
+    uint32_t done = blocks * 8;
+    // Four of the last few frames in the SSE2 form.
+    if (frames - done >= 4) {
+      position = narrow ? mixBlocksSse2<kStereo, kStore, kInterpolate, true>(
+                              data, out, position, step, 1, leftVolume, rightVolume)
+                        : mixBlocksSse2<kStereo, kStore, kInterpolate, false>(
+                              data, out, position, step, 1, leftVolume, rightVolume);
+      out += 4 * (kStereo ? 2 : 1);
+      done += 4;
+    }
+    return done;
   }
 #endif
 #if VABRIX_MIX_SSE2
