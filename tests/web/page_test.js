@@ -183,6 +183,15 @@ async function measure(context) {
               (1000 / perFrame).toFixed(0) + ' frames/s, ' + perFrame.toFixed(2) + ' ms a frame, ' +
               (100 * perFrame / (1000 / 60)).toFixed(0) + '% of a 16.7 ms refresh');
   await page.close();
+  const songPage = await openPage(context, '?test&stop=0');
+  await songPage.mouse.click(200, 150);
+  await songPage.waitForTimeout(200);
+  const seconds = 20;
+  const mixMs = await songPage.evaluate((s) => vabrixTest.mixUncapped(s), seconds);
+  console.log('measure: ' + seconds + ' s of the song mixed in ' + mixMs.toFixed(0) + ' ms: ' +
+              (mixMs / seconds / 60).toFixed(2) + ' ms of each 60 Hz frame, ' +
+              (100 * mixMs / seconds / 1000).toFixed(1) + '% of the time');
+  await songPage.close();
 }
 
 (async () => {

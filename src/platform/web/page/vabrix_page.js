@@ -282,6 +282,14 @@
         updateStatus();
         return took;
       },
+      // Mixes seconds of the song as fast as the page can; the milliseconds it took.
+      mixUncapped: function (seconds) {
+        const begin = performance.now();
+        for (let done = 0; done < seconds * kSongRate && program !== null; done += kAudioBlock) {
+          call(function (p) { p._webPullSound(kAudioBlock); });
+        }
+        return performance.now() - begin;
+      },
     };
   }
 
