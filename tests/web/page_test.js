@@ -163,6 +163,33 @@ async function keysOff(context) {
   await page.close();
 }
 
+// A device at 48000 Hz: the song is still pulled at its own rate, sample for sample, and the
+// device gets it linearly interpolated.
+async function resampled(context) {
+  const page = await openPage(context, '?test&rate=48000');
+  await page.mouse.click(200, 150);
+  check(await page.evaluate(() => vabrixTest.sampleRate()) === 48000, 'the device runs at 48000 Hz');
+  const deviceFrames = 48000;
+  await page.waitForFunction((n) => vabrixTest.resampled().length >= n, deviceFrames,
+                             { timeout: 30000, polling: 250 });
+  const got = await page.evaluate(() => [vabrixTest.samples(), vabrixTest.resampled()]);
+  const reference = wavSamples(wavFile);
+  let pulledSame = got[0].length > kSongRate;
+  for (let i = 0; pulledSame && i < got[0].length; ++i) pulledSame = got[0][i] === reference[i];
+  check(pulledSame, 'at 48000 Hz the song is pulled at 44100 Hz unchanged');
+  const step = kSongRate / 48000;
+  let worst = 0;
+  let position = 0;
+  for (let f = 0; f < deviceFrames; ++f, position += step) {
+    const k = Math.floor(position);
+    const a = position - k;
+    const want = (reference[k] * (1 - a) + reference[k + 1] * a) / 32768;
+    worst = Math.max(worst, Math.abs(got[1][f] - want));
+  }
+  check(worst < 1e-5, 'the device gets the song linearly resampled (worst error ' + worst + ')');
+  await page.close();
+}
+
 async function help(context) {
   const page = await openPage(context, '?h');
   check((await visibleText(page, 'box')).includes('Allowed command line parameters'),
@@ -212,6 +239,7 @@ async function measure(context) {
       await barAndEscape(context);
       await silentAndMouse(context);
       await keysOff(context);
+      await resampled(context);
       await help(context);
       check(consoleErrors.length === 0, 'no console error' +
             (consoleErrors.length ? ': ' + consoleErrors.join(' | ') : ''));

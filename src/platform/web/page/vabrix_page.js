@@ -28,7 +28,7 @@
   let audio = null;
   let resampleSource = [];  // frames pulled but not yet played, when the device's rate differs
   let resamplePosition = 0;
-  const capture = { samples: [], channels: 1 };
+  const capture = { samples: [], channels: 1, output: [] };
 
   function setState(next) {
     state = next;
@@ -142,7 +142,9 @@
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     try {
-      audio = new Context({ sampleRate: kSongRate });
+      // rate=R (tests) asks for another device rate, to exercise the resampling.
+      const rate = testing && params.has('rate') ? Number(params.get('rate')) : kSongRate;
+      audio = new Context({ sampleRate: rate });
     } catch (error) {
       audio = new Context();  // a device that will not run at the song's rate: resampled here
     }
@@ -205,6 +207,9 @@
       }
       resamplePosition += step;
     }
+    if (testing && capture.output.length < kCaptureSeconds * audio.sampleRate) {
+      for (let f = 0; f < frames; ++f) capture.output.push(out[0][f]);
+    }
     const used = Math.floor(resamplePosition);
     resampleSource = resampleSource.slice(used);
     resamplePosition -= used;
@@ -239,13 +244,14 @@
     if (key !== 0) event.preventDefault();
   });
 
-  canvas.addEventListener('mousedown', function (event) {
+  // The whole page is the window: a button anywhere on it counts, also on the black borders.
+  document.addEventListener('mousedown', function (event) {
     if (state === 'running') call(function (p) { p._webMouse(event.button, 1); });
   });
-  canvas.addEventListener('mouseup', function (event) {
+  document.addEventListener('mouseup', function (event) {
     if (state === 'running') call(function (p) { p._webMouse(event.button, 0); });
   });
-  canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  document.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   document.getElementById('prompt').addEventListener('click', start);
   document.addEventListener('visibilitychange', function () {
     if (state === 'running') call(function (p) { p._webActivate(document.hidden ? 0 : 1); });
@@ -258,6 +264,9 @@
       history.replaceState(null, '', location.pathname + (params.toString() ? '?' + params : ''));
     }
     capture.samples = [];
+    capture.output = [];
+    resampleSource = [];
+    resamplePosition = 0;
     load(true);
   });
 
@@ -265,6 +274,8 @@
     window.vabrixTest = {
       samples: function () { return capture.samples.slice(); },
       channels: function () { return capture.channels; },
+      // The first 3 s the device played (left channel), when it runs at another rate.
+      resampled: function () { return capture.output.slice(); },
       sampleRate: function () { return audio === null ? 0 : audio.sampleRate; },
       // Composes frames as fast as the page can, on a clock that moves one 60 Hz refresh per
       // frame; the milliseconds they took.
