@@ -160,6 +160,10 @@ async function keysOff(context) {
   await page.mouse.click(200, 150);
   await page.waitForTimeout(500);
   check(await state(page) === 'running', 'nok ignores ESC and the mouse');
+  await page.keyboard.press('Alt+F4');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended', null,
+                             { timeout: 10000 }).catch(() => {});
+  check(await state(page) === 'ended', 'Alt-F4 ends the intro under nok');
   await page.close();
 }
 

@@ -67,6 +67,9 @@ EMSCRIPTEN_KEEPALIVE uint32_t webSoundChannels() {
 // itself, F10).
 EMSCRIPTEN_KEEPALIVE void webKey(uint32_t virtualKey, int systemKey) {
   web::post(systemKey != 0 ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey);
+  // Alt-F4 is the system's close command, so that -nok still leaves a way out where the
+  // browser hands the keys to the page.
+  if (systemKey != 0 && virtualKey == VK_F4) web::post(WM_SYSCOMMAND, SC_CLOSE);
 }
 
 // A mouse button (0 left, 2 right) pressed (down 1) or released (down 0).
