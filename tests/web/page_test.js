@@ -213,6 +213,9 @@ async function measure(context) {
   console.log('measure: ' + count + ' frames uncapped in ' + ms.toFixed(0) + ' ms: ' +
               (1000 / perFrame).toFixed(0) + ' frames/s, ' + perFrame.toFixed(2) + ' ms a frame, ' +
               (100 * perFrame / (1000 / 60)).toFixed(0) + '% of a 16.7 ms refresh');
+  const bare = await page.evaluate((n) => vabrixTest.composeUncapped(n, true), count);
+  console.log('measure: the same without putting frames on the canvas: ' +
+              (bare / count).toFixed(2) + ' ms a frame');
   await page.close();
   const songPage = await openPage(context, '?test&stop=0');
   await songPage.mouse.click(200, 150);

@@ -278,18 +278,23 @@
       resampled: function () { return capture.output.slice(); },
       sampleRate: function () { return audio === null ? 0 : audio.sampleRate; },
       // Composes frames as fast as the page can, on a clock that moves one 60 Hz refresh per
-      // frame; the milliseconds they took.
-      composeUncapped: function (frames) {
+      // frame; the milliseconds they took. Without the canvas, frames are not put on the page.
+      composeUncapped: function (frames, withoutCanvas) {
         let clock = performance.now() - clockStart;
         const saved = program.vabrixClock;
+        const savedShow = program.vabrixShow;
         program.vabrixClock = function () { return clock; };
+        if (withoutCanvas) program.vabrixShow = function () {};
         const begin = performance.now();
         for (let i = 0; i < frames && program !== null; ++i) {
           clock += 1000 / 60;
           call(function (p) { p._webFrame(); });
         }
         const took = performance.now() - begin;
-        if (program !== null) program.vabrixClock = saved;
+        if (program !== null) {
+          program.vabrixClock = saved;
+          program.vabrixShow = savedShow;
+        }
         updateStatus();
         return took;
       },
