@@ -4,14 +4,14 @@
 // equal to vabrix-render's song, SPACE sliding the info bar in, ESC and a mouse release ending
 // with the end screen and starting again, nos playing nothing, the help box, and no console
 // error on any of it.
-// Usage: node page_test.js URL FRAME_K FRAME_K.rgb SONG_3S.wav
+// Usage: node page_test.js URL FRAME_K FRAME_K.rgb SONG_3S.wav FRAME_0.rgb
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
 
-const [url, frameArg, rgbFile, wavFile] = process.argv.slice(2);
+const [url, frameArg, rgbFile, wavFile, firstRgbFile] = process.argv.slice(2);
 const frameK = Number(frameArg);
 const kSongRate = 44100;
 const failures = [];
@@ -57,12 +57,35 @@ const visibleText = (page, id) => page.evaluate((i) => {
   return getComputedStyle(e).display !== 'none' ? e.innerText : '';
 }, id);
 
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: canvas.width, height: canvas.height, data: Array.from(data) };
+  });
+}
+
+// Pixels of the canvas that differ from a raw RGB picture (all of them when the sizes differ).
+function differingPixels(pixels, rgbFile) {
+  const expected = fs.readFileSync(rgbFile);
+  if (expected.length / 3 !== pixels.data.length / 4) return pixels.data.length / 4;
+  let differing = 0;
+  for (let i = 0, j = 0; j < expected.length; i += 4, j += 3) {
+    if (pixels.data[i] !== expected[j] || pixels.data[i + 1] !== expected[j + 1] ||
+        pixels.data[i + 2] !== expected[j + 2] || pixels.data[i + 3] !== 255) ++differing;
+  }
+  return differing;
+}
+
 async function framesAndSound(context) {
   const page = await openPage(context, '?test&stop=' + frameK);
   check(await state(page) === 'ready', 'the page waits for the start gesture');
   check((await visibleText(page, 'prompt')).includes('click or press a key to start'),
         'the prompt is shown over the first frame');
   check(await frames(page) === 1, 'only the first frame is composed before the gesture');
+  const first = differingPixels(await canvasPixels(page), firstRgbFile);
+  check(first === 0, 'the prompt shows frame 0 as vabrix-render has it (' + first +
+        ' pixels differ)');
   await page.waitForTimeout(300);
   check(await frames(page) === 1, 'nothing advances before the gesture');
   await page.mouse.click(200, 150);
@@ -74,20 +97,11 @@ async function framesAndSound(context) {
   await page.waitForTimeout(300);
   check(await frames(page) === frameK + 1, 'stop=' + frameK + ' holds the picture at frame ' + frameK);
 
-  const pixels = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    return { width: canvas.width, height: canvas.height, data: Array.from(data) };
-  });
-  const expected = fs.readFileSync(rgbFile);
+  const pixels = await canvasPixels(page);
   check(pixels.width === 320 && pixels.height === 240, 'the canvas is 320x240');
-  let differing = 0;
-  for (let i = 0, j = 0; j < expected.length && i < pixels.data.length; i += 4, j += 3) {
-    if (pixels.data[i] !== expected[j] || pixels.data[i + 1] !== expected[j + 1] ||
-        pixels.data[i + 2] !== expected[j + 2] || pixels.data[i + 3] !== 255) ++differing;
-  }
-  check(expected.length === 320 * 240 * 3 && differing === 0,
-        'frame ' + frameK + ' equals vabrix-render\'s (' + differing + ' pixels differ)');
+  const differing = differingPixels(pixels, rgbFile);
+  check(differing === 0, 'frame ' + frameK + ' equals vabrix-render\'s (' + differing +
+        ' pixels differ)');
 
   // The sound runs on: wait for 3 s of it.
   const wanted = 3 * kSongRate;

@@ -29,7 +29,9 @@ trap cleanup EXIT
 
 frame=150
 "$render" --frames 1 --from "$frame" --png "$work" --quiet 2>/dev/null
+"$render" --frames 1 --from 0 --png "$work" --quiet 2>/dev/null
 convert "$work/frame_$(printf %05d "$frame").png" -depth 8 "rgb:$work/frame.rgb"
+convert "$work/frame_00000.png" -depth 8 "rgb:$work/first.rgb"
 "$render" --song --seconds 3 --wav "$work/song.wav" --quiet 2>/dev/null
 
 # A free port, then the plain static server on it.
@@ -42,4 +44,4 @@ for _ in $(seq 50); do
 done
 
 NODE_PATH="$here/node_modules" node "$here/page_test.js" "http://127.0.0.1:$port/" "$frame" \
-  "$work/frame.rgb" "$work/song.wav"
+  "$work/frame.rgb" "$work/song.wav" "$work/first.rgb"
