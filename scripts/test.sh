@@ -9,4 +9,7 @@ case "${1:-}" in -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
 scripts/setup.sh default sanitize tsan win32
 ctest --preset tsan --no-tests=ignore
 ctest --preset sanitize
-ctest --preset default
+ctest --preset default -LE web
+# The browser page: its build, then its test in headless chromium.
+scripts/setup.sh web
+ctest --preset default -L web

@@ -37,7 +37,7 @@ constexpr int kCanvasPixels = kCanvasWidth * kCanvasHeight;
 constexpr int kFontRowBytes = kFontWidth * 4;
 
 // First font column of each glyph: the glyphs lie side by side in charset order.
-constexpr std::array<int32_t, kCharsetSize> kGlyphColumns = [] {
+const std::array<int32_t, kCharsetSize> kGlyphColumns = [] {
   std::array<int32_t, kCharsetSize> columns{};
   int32_t x = 0;
   for (int i = 0; i < kCharsetSize; ++i) {
@@ -48,7 +48,7 @@ constexpr std::array<int32_t, kCharsetSize> kGlyphColumns = [] {
 }();
 
 // Charset position by character code; -1 for codes without a glyph.
-constexpr std::array<int8_t, 256> kCharsetIndex = [] {
+const std::array<int8_t, 256> kCharsetIndex = [] {
   std::array<int8_t, 256> index{};
   index.fill(-1);
   for (int i = 0; i < kCharsetSize; ++i)
