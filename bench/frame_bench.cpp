@@ -43,12 +43,13 @@ BENCHMARK(drawInfoBarShown)->Arg(32)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// Each layer alone at 32 bits, to see where a frame's time goes.
+// Each layer alone at 32 bits (and the byte-loop-prone ones at 24), to see where a frame's time
+// goes.
 namespace {
 
-template <void (*kLayer)()>
-void layerAt32(benchmark::State& state) {
-  setUpDisplayAt(32);
+template <void (*kLayer)(), uint32_t kDepth = 32>
+void layerAt(benchmark::State& state) {
+  setUpDisplayAt(kDepth);
   for (int i = 0; i < 30; ++i) composeFrame();  // text on the canvas, flares on screen
   for (auto _ : state) {
     kLayer();
@@ -59,10 +60,17 @@ void layerAt32(benchmark::State& state) {
 }  // namespace
 
 #include "intro/layers.h"
-BENCHMARK_TEMPLATE(layerAt32, drawRelief)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(layerAt32, drawSweep)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(layerAt32, runTextWriter)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(layerAt32, drawMirrorFlares)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(layerAt32, drawTrailFlares)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(layerAt32, drawSprite)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(layerAt32, drawGlowStrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawRelief)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawSweep)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, runTextWriter)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawMirrorFlares)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawTrailFlares)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawSprite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawGlowStrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawRelief, 24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawSweep, 24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, runTextWriter, 24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawMirrorFlares, 24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawTrailFlares, 24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawSprite, 24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(layerAt, drawGlowStrip, 24)->Unit(benchmark::kMicrosecond);

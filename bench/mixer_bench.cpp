@@ -34,8 +34,25 @@ struct BenchSample {
   }
 };
 
+// The routine's forms: 0 plain C++, 1 SSE2, 2 AVX2 (where built and run by the CPU).
+const MixRoutine* mixForm(int64_t form) {
+  if (form == 0) return mixVoiceScalar;
+#if VABRIX_MIX_SSE2
+  if (form == 1) return mixVoiceSse2;
+#endif
+#if VABRIX_MIX_AVX2
+  if (form == 2 && mixerCpuHasAvx2()) return mixVoiceAvx2;
+#endif
+  return nullptr;
+}
+
 void mixRoutine(benchmark::State& state) {
   const auto index = static_cast<uint32_t>(state.range(0));
+  const MixRoutine* const form = mixForm(state.range(1));
+  if (form == nullptr) {
+    state.SkipWithError("this form is not built or not run by this CPU");
+    return;
+  }
   static BenchSample sample;
   std::vector<int32_t> accumulator(2 * kRun, 0);
   module.mixAccumulator = accumulator.data();
@@ -51,7 +68,7 @@ void mixRoutine(benchmark::State& state) {
     voice.stepInt = 1;
     voice.stepFrac = 0x5F5E1000u;  // about 1.37
   }
-  const MixRoutine routine = mixVoice[index];
+  const MixRoutine routine = form[index];
   for (auto _ : state) {
     routine(voice, kRun);
     benchmark::DoNotOptimize(accumulator.data());
@@ -62,7 +79,34 @@ void mixRoutine(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
   module.mixAccumulator = nullptr;
 }
-BENCHMARK(mixRoutine)->DenseRange(0, 7)->ArgName("routine");
+BENCHMARK(mixRoutine)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}})
+    ->ArgNames({"routine", "form"});
+
+// The fill's conversion of one stereo tick of accumulator values to 16-bit (0) or 8-bit (1)
+// output, in ns per value. Sample widths do not reach the mixer: every sample is held as 16-bit
+// frames once loaded, so the routines above cover songs of 8- and 16-bit samples alike.
+void mixConversion(benchmark::State& state) {
+  std::vector<int32_t> mix(2 * kRun);
+  std::mt19937 random(3);
+  for (int32_t& v : mix) v = static_cast<int32_t>(random()) >> 4;
+  std::vector<uint8_t> out(4 * kRun);
+  const bool eightBit = state.range(0) == 1;
+  const auto values = static_cast<uint32_t>(mix.size());
+  for (auto _ : state) {
+    if (eightBit) {
+      convertMix8(mix.data(), values, out.data());
+    } else {
+      convertMix16(mix.data(), values, out.data());
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_value"] = benchmark::Counter(
+      static_cast<double>(values),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(mixConversion)->Arg(0)->Arg(1)->ArgName("eight_bit");
 
 // Eight channels like the intro's song: six looped 8-bit instruments, a note on every channel
 // every few rows across four octaves, speed 6, tempo 125.

@@ -3,8 +3,15 @@
 # Options after the script's name go to the intro (-nos no sound, -nok no keys, -h help).
 # On a machine with no display it renders a video of the intro instead and says where: one
 # whole pass of the song (about 2 minutes 50 seconds), or S seconds with `--seconds S`.
+# scripts/run.sh --web [PORT] builds the browser page and serves build/web/ on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = --web ]; then
+  scripts/setup.sh web >/dev/null
+  port=${2:-8000}
+  echo "run: open http://127.0.0.1:$port/ in a browser (Ctrl-C stops the server)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+fi
 scripts/setup.sh default >/dev/null
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/default/vabrix-intro "$@"

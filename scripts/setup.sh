@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks for Vabrix, then configures and builds.
-#   scripts/setup.sh [--windows] [PRESET...]      (presets: default sanitize tsan fuzz win32)
+#   scripts/setup.sh [--windows] [PRESET...]      (presets: default sanitize tsan fuzz win32 web)
 # Packages are installed with apt-get only when missing, so a second run is quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,8 @@ for arg in "$@"; do
 done
 [ ${#presets[@]} -gt 0 ] || presets=(default)
 for p in "${presets[@]}"; do [ "$p" = win32 ] && windows=1; done
+web=0
+for p in "${presets[@]}"; do [ "$p" = web ] && web=1; done
 
 # Build tools and libraries, plus what the end-to-end tests drive the real programs with.
 packages=(build-essential cmake ninja-build g++ clang lld libclang-rt-14-dev
@@ -46,6 +48,13 @@ if [ "$windows" = 1 ]; then
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
   done
 fi
+# The browser page: the WebAssembly toolchain, and the browser and node for its tests.
+if [ "$web" = 1 ]; then
+  # By command: node may come with its own npm from elsewhere, which Debian's npm conflicts with.
+  for p in emcc:emscripten chromium:chromium node:nodejs npm:npm; do
+    command -v "${p%%:*}" >/dev/null || missing+=("${p#*:}")
+  done
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   pkgs=()
   for p in "${missing[@]}"; do [ "$p" = --update-needed ] || pkgs+=("$p"); done
@@ -56,6 +65,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends \
       "${pkgs[@]}" >/dev/null
   fi
+fi
+
+# The page tests' browser driver, pinned by tests/web/package-lock.json.
+if [ "$web" = 1 ] && [ ! tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 for preset in "${presets[@]}"; do

@@ -10,4 +10,7 @@ scripts/setup.sh default sanitize tsan win32 fuzz
 for t in build/fuzz/fuzz/*_fuzz; do "$t" -runs=0 fuzz/regressions; done
 ctest --preset tsan --no-tests=ignore
 ctest --preset sanitize
-ctest --preset default
+ctest --preset default -LE web
+# The browser page: its build, then its test in headless chromium.
+scripts/setup.sh web
+ctest --preset default -L web

@@ -7,6 +7,11 @@
 #include "music/tick_engine.h"
 #include "platform/snd.h"
 
+#if defined(__SSE2__) && !defined(VABRIX_NO_SIMD)
+#define VABRIX_FILL_SSE2 1
+#include <emmintrin.h>
+#endif
+
 TickRoutine fillTickRoutine = playTick;
 
 namespace {
@@ -27,9 +32,23 @@ void renderChunk(uint32_t frames, uint32_t stereoBit) {
   }
 }
 
-uint8_t* convert16(uint8_t* out, uint32_t values) {
-  const int32_t* mix = module.mixAccumulator;
-  for (uint32_t i = 0; i < values; ++i) {
+// The conversions take eight (16-bit) or sixteen (8-bit) values at a time where the vector
+// unit has SSE2: shift, then the saturating packs clip exactly as the plain form does.
+}  // namespace
+
+uint8_t* convertMix16(const int32_t* mix, uint32_t values, uint8_t* out) {
+  uint32_t i = 0;
+#if VABRIX_FILL_SSE2
+  for (; i + 8 <= values; i += 8) {
+    const __m128i low =
+        _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i)), 10);
+    const __m128i high =
+        _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i + 4)), 10);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(low, high));
+    out += 16;
+  }
+#endif
+  for (; i < values; ++i) {
     const auto sample = static_cast<uint16_t>(mixTo16Bit(mix[i]));
     out[0] = static_cast<uint8_t>(sample);
     out[1] = static_cast<uint8_t>(sample >> 8);
@@ -38,13 +57,24 @@ uint8_t* convert16(uint8_t* out, uint32_t values) {
   return out;
 }
 
-uint8_t* convert8(uint8_t* out, uint32_t values) {
-  const int32_t* mix = module.mixAccumulator;
-  for (uint32_t i = 0; i < values; ++i) out[i] = mixTo8Bit(mix[i]);
+uint8_t* convertMix8(const int32_t* mix, uint32_t values, uint8_t* out) {
+  uint32_t i = 0;
+#if VABRIX_FILL_SSE2
+  const __m128i zeroLevel = _mm_set1_epi8(static_cast<char>(0x80));
+  for (; i + 16 <= values; i += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(mix + i);
+    const __m128i a = _mm_srai_epi32(_mm_loadu_si128(in), 18);
+    const __m128i b = _mm_srai_epi32(_mm_loadu_si128(in + 1), 18);
+    const __m128i c = _mm_srai_epi32(_mm_loadu_si128(in + 2), 18);
+    const __m128i d = _mm_srai_epi32(_mm_loadu_si128(in + 3), 18);
+    // Shifted values lie within 16 bits, so only the second pack clips.
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(bytes, zeroLevel));
+  }
+#endif
+  for (; i < values; ++i) out[i] = mixTo8Bit(mix[i]);
   return out + values;
 }
-
-}  // namespace
 
 void fillHalf(uint32_t half) {
   SoundBuffer* const buffer = module.stream.streamBuffer;
@@ -78,7 +108,8 @@ void fillHalf(uint32_t half) {
 
     renderChunk(chunk, stereoBit);
     const uint32_t values = stereo ? chunk * 2 : chunk;
-    out = sixteenBit ? convert16(out, values) : convert8(out, values);
+    out = sixteenBit ? convertMix16(module.mixAccumulator, values, out)
+                     : convertMix8(module.mixAccumulator, values, out);
 
     if (module.tickSamplesLeft == 0) {
       fillTickRoutine();

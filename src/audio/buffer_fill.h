@@ -24,6 +24,11 @@ inline uint8_t mixTo8Bit(int32_t value) {
   return static_cast<uint8_t>((shifted > 127 ? 127 : shifted < -128 ? -128 : shifted) + 128);
 }
 
+// Converts values of the accumulator to 16-bit little-endian output values (mixTo16Bit) or to
+// 8-bit output bytes (mixTo8Bit); returns the output position after them.
+uint8_t* convertMix16(const int32_t* mix, uint32_t values, uint8_t* out);
+uint8_t* convertMix8(const int32_t* mix, uint32_t values, uint8_t* out);
+
 // The routine run after every samplesPerTick frames: the player's playTick. Tests may put an
 // observer here; it is set before playback starts, never while the mixing thread runs.
 using TickRoutine = void (*)();

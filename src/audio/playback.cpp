@@ -32,16 +32,19 @@ void endMixingThread() {
 
 }  // namespace
 
+bool mixingStep() {
+  const uint32_t which = sndWaitForEither(module.stream.waitList);
+  if (endRequested.load(std::memory_order_acquire)) return false;
+  if (which == 0) {
+    fillHalf(kSecondHalf);  // the start was reached: the second half has just been played
+  } else if (which == 1) {
+    fillHalf(kFirstHalf);  // the middle was reached: the first half has just been played
+  }
+  return true;
+}
+
 void mixingThread() {
-  const EventHandle* waitList = module.stream.waitList;
-  for (;;) {
-    const uint32_t which = sndWaitForEither(waitList);
-    if (endRequested.load(std::memory_order_acquire)) return;
-    if (which == 0) {
-      fillHalf(kSecondHalf);  // the start was reached: the second half has just been played
-    } else if (which == 1) {
-      fillHalf(kFirstHalf);  // the middle was reached: the first half has just been played
-    }
+  while (mixingStep()) {
   }
 }
 

@@ -14,3 +14,8 @@ void stopPlayback();
 // The mixing thread: waits for either notification and fills the half just played, until
 // stopPlayback asks it to end.
 void mixingThread();
+
+// One pass of the mixing thread: waits for either notification and fills the half just
+// played; false once stopPlayback has asked the thread to end. A host without threads runs
+// the thread cooperatively by calling it when a notification is due.
+bool mixingStep();

@@ -7,11 +7,22 @@
 // Every run starts at the accumulator's first value. A one-shot sample that reaches its end
 // clears the voice's active bit and ends the run (a store routine zeroes the rest of the run);
 // a looping sample wraps into its loop.
+//
+// The routines exist in up to three forms with bit-identical results: the plain C++ form, an
+// SSE2 form (wherever the compiler targets SSE2) and an AVX2 form (x86-64, used only when the
+// CPU has AVX2). mixVoice holds the fastest form the machine runs, picked once at start-up.
 #pragma once
 
 #include <cstdint>
 
 #include "music/module.h"
+
+#if defined(__SSE2__) && !defined(VABRIX_NO_SIMD)
+#define VABRIX_MIX_SSE2 1
+#if defined(__x86_64__)
+#define VABRIX_MIX_AVX2 1
+#endif
+#endif
 
 inline constexpr uint32_t kMixStereo = 1;
 inline constexpr uint32_t kMixStore = 2;
@@ -22,3 +33,16 @@ using MixRoutine = void (*)(Channel& voice, uint32_t frames);
 
 // The eight routines, indexed by the three bits above.
 extern const MixRoutine mixVoice[8];
+
+// The forms of the routines, for the tests and benchmarks that compare them.
+extern const MixRoutine mixVoiceScalar[8];
+#if VABRIX_MIX_SSE2
+extern const MixRoutine mixVoiceSse2[8];
+#endif
+#if VABRIX_MIX_AVX2
+extern const MixRoutine mixVoiceAvx2[8];
+#endif
+// True when the CPU runs the AVX2 form.
+bool mixerCpuHasAvx2();
+// "avx2", "sse2" or "scalar": the form mixVoice uses.
+const char* mixVoiceForm();

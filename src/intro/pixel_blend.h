@@ -1,11 +1,13 @@
-// Small helpers for the layers' saturating byte blends. With SSE2 four 4-byte pixels are
-// blended at once; every routine also has a plain byte-by-byte form with the same result.
+// Small helpers for the layers' saturating byte blends. With SSE2 four 4-byte pixels (or
+// sixteen 3-byte ones) are blended at once; every routine also has a plain byte-by-byte form
+// with the same result, which alone is built without SSE2 or with VABRIX_NO_SIMD.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VABRIX_NO_SIMD)
 #include <emmintrin.h>
 #define VABRIX_PIXEL_SIMD 1
 #else
@@ -51,5 +53,75 @@ inline __m128i load16(const uint8_t* p) {
 }
 inline void store16(uint8_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Sixteen mask bytes (non-zero: set) widened to four bytes each: four vectors of four pixels,
+// every byte of a set pixel 0xFF.
+struct PixelMasks16 {
+  __m128i v[4];
+};
+inline PixelMasks16 pixelMasks16(const uint8_t* mask) {
+  const __m128i set = _mm_xor_si128(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)), _mm_setzero_si128()),
+      _mm_set1_epi8(-1));
+  const __m128i low = _mm_unpacklo_epi8(set, set);
+  const __m128i high = _mm_unpackhi_epi8(set, set);
+  return {{_mm_unpacklo_epi16(low, low), _mm_unpackhi_epi16(low, low),
+           _mm_unpacklo_epi16(high, high), _mm_unpackhi_epi16(high, high)}};
+}
+
+// The masks of eight 3-byte pixels, indexed by eight mask bits (bit k: pixel k set): 24 bytes,
+// 0xFF for each byte of a set pixel, then 8 zero bytes.
+inline constexpr std::array<std::array<uint8_t, 32>, 256> kPixelMasks3x8 = [] {
+  std::array<std::array<uint8_t, 32>, 256> table{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int b = 0; b < 24; ++b) {
+      table[static_cast<size_t>(bits)][static_cast<size_t>(b)] =
+          (bits >> (b / 3) & 1) != 0 ? 0xFF : 0;
+    }
+  }
+  return table;
+}();
+
+// Sixteen mask bytes (non-zero: set) widened to the 48 bytes of sixteen 3-byte pixels, 0xFF for
+// each byte of a set pixel.
+inline void pixelMasks3x16(const uint8_t* mask, __m128i out[3]) {
+  const __m128i clear =
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)), _mm_setzero_si128());
+  const auto set = static_cast<uint32_t>(~_mm_movemask_epi8(clear));
+  const uint8_t* first = kPixelMasks3x8[set & 0xFF].data();
+  const uint8_t* second = kPixelMasks3x8[(set >> 8) & 0xFF].data();
+  out[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+  out[1] =
+      _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + 16)),
+                   _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)), 8));
+  out[2] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + 8));
+}
+
+// The colour bytes of four 4-byte pixels packed to 3 bytes each: twelve bytes, the top four
+// zero. Each 8-byte half packs its two pixels into six bytes, then the upper half moves down.
+inline __m128i packPixels3(__m128i v) {
+  const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+  const __m128i second = _mm_set_epi32(0x0000FFFF, static_cast<int32_t>(0xFF000000u), 0x0000FFFF,
+                                       static_cast<int32_t>(0xFF000000u));
+  const __m128i halves =
+      _mm_or_si128(_mm_and_si128(v, first), _mm_and_si128(_mm_srli_epi64(v, 8), second));
+  const __m128i lowHalf = _mm_set_epi32(0, 0, -1, -1);
+  return _mm_or_si128(_mm_and_si128(halves, lowHalf),
+                      _mm_srli_si128(_mm_andnot_si128(lowHalf, halves), 2));
+}
+
+// Sixteen 4-byte pixels (a, b, c, d: four each) as the 48 bytes of sixteen 3-byte pixels.
+struct Pixels3x16 {
+  __m128i v[3];
+};
+inline Pixels3x16 packPixels3x16(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i pa = packPixels3(a);
+  const __m128i pb = packPixels3(b);
+  const __m128i pc = packPixels3(c);
+  const __m128i pd = packPixels3(d);
+  return {{_mm_or_si128(pa, _mm_slli_si128(pb, 12)),
+           _mm_or_si128(_mm_srli_si128(pb, 4), _mm_slli_si128(pc, 8)),
+           _mm_or_si128(_mm_srli_si128(pc, 8), _mm_slli_si128(pd, 4))}};
 }
 #endif

@@ -47,14 +47,24 @@ void drawSweep() {
     const uint8_t* picture = SweepPixels + pictureIndex * bytes;
     uint8_t* frame = BackBuffer + (kSweepTop + r) * kFrameWidth * bytes;
     int32_t x = 0;
-    if (bytes == 4) {
 #if VABRIX_PIXEL_SIMD
+    if (bytes == 4) {
       for (; x + 4 <= kFrameWidth; x += 4) {
         const __m128i add = _mm_and_si128(halfBytes(load16(picture + x * 4)), pixelMask4(mask + x));
         store16(frame + x * 4, _mm_adds_epu8(load16(frame + x * 4), add));
       }
-#endif
+    } else {
+      // Sixteen 3-byte pixels at a time, the mask widened by table look-up.
+      for (; x + 16 <= kFrameWidth; x += 16) {
+        __m128i m[3];
+        pixelMasks3x16(mask + x, m);
+        for (int k = 0; k < 3; ++k) {
+          const __m128i add = _mm_and_si128(halfBytes(load16(picture + x * 3 + 16 * k)), m[k]);
+          store16(frame + x * 3 + 16 * k, _mm_adds_epu8(load16(frame + x * 3 + 16 * k), add));
+        }
+      }
     }
+#endif
     for (; x < kFrameWidth; ++x) {
       if (mask[x] == 0) continue;
       const uint8_t* p = picture + x * bytes;

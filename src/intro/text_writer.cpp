@@ -36,8 +36,7 @@ constexpr int kCanvasRowBytes = kCanvasWidth * 4;
 constexpr int kCanvasPixels = kCanvasWidth * kCanvasHeight;
 constexpr int kFontRowBytes = kFontWidth * 4;
 
-// First font column of each glyph: the glyphs lie side by side in charset order. Built at start-up
-// (the font tables are defined in another file, so not every compiler can evaluate this early).
+// First font column of each glyph: the glyphs lie side by side in charset order.
 const std::array<int32_t, kCharsetSize> kGlyphColumns = [] {
   std::array<int32_t, kCharsetSize> columns{};
   int32_t x = 0;
@@ -179,6 +178,25 @@ void rebuildTextMask() {
   for (int32_t i = 0; i < kCanvasPixels; ++i) TextMask[i] = canvasPixel(i) != 0 ? 255 : 0;
 }
 
+#if VABRIX_PIXEL_SIMD
+namespace {
+
+// The canvas's colour bytes as 3-byte pixels, packed once per frame at 24 bits for the shadow
+// and the overlay.
+uint8_t canvasPixels3[kCanvasPixels * 3];
+static_assert(kCanvasPixels % 16 == 0, "the canvas packs in whole groups of sixteen pixels");
+
+void packCanvas3() {
+  for (int32_t i = 0; i + 16 <= kCanvasPixels; i += 16) {
+    const uint8_t* c = TextCanvas + i * 4;
+    const Pixels3x16 p = packPixels3x16(load16(c), load16(c + 16), load16(c + 32), load16(c + 48));
+    for (int k = 0; k < 3; ++k) store16(canvasPixels3 + i * 3 + 16 * k, p.v[k]);
+  }
+}
+
+}  // namespace
+#endif
+
 void overlayText() {
   drawTextShadow();
   uint8_t* frame = BackBuffer + kCanvasTop * kFrameWidth * introBytesPerPixel();
@@ -199,7 +217,19 @@ void overlayText() {
     }
     return;
   }
-  for (int32_t i = 0; i < kCanvasPixels; ++i) {
+  int32_t i = 0;
+#if VABRIX_PIXEL_SIMD
+  // The canvas in 3-byte pixels was packed by the shadow just drawn.
+  for (; i + 16 <= kCanvasPixels; i += 16) {
+    __m128i m[3];
+    pixelMasks3x16(mask + i, m);
+    for (int k = 0; k < 3; ++k) {
+      const __m128i add = _mm_and_si128(halfBytes(load16(canvasPixels3 + i * 3 + 16 * k)), m[k]);
+      store16(frame + i * 3 + 16 * k, _mm_adds_epu8(load16(frame + i * 3 + 16 * k), add));
+    }
+  }
+#endif
+  for (; i < kCanvasPixels; ++i) {
     if (mask[i] == 0) continue;
     for (int b = 0; b < 3; ++b)
       frame[i * 3 + b] = addSaturated(frame[i * 3 + b], canvas[i * 4 + b] >> 1);
@@ -217,6 +247,9 @@ int32_t textShadowY() {
 // 3 bytes per pixel as well, with the same placement and strength, so that the text looks the
 // same at every depth.
 void drawTextShadow() {
+#if VABRIX_PIXEL_SIMD
+  if (introBytesPerPixel() == 3) packCanvas3();
+#endif
   const int32_t sx = textShadowX();
   const int32_t sy = textShadowY();
   if (sx >= kFrameWidth || sy >= kFrameHeight || sx + kCanvasWidth <= 0 ||
@@ -240,14 +273,22 @@ void drawTextShadow() {
     const uint8_t* canvas = TextCanvas + (canvasY + r) * kCanvasRowBytes + canvasX * 4;
     uint8_t* frame = BackBuffer + ((frameY + r) * kFrameWidth + frameX) * bytes;
     int32_t x = 0;
-    if (bytes == 4) {
 #if VABRIX_PIXEL_SIMD
+    if (bytes == 4) {
       for (; x + 4 <= columns; x += 4) {
         const __m128i sub = _mm_and_si128(eighthBytes(load16(canvas + x * 4)), colourBytes4());
         store16(frame + x * 4, _mm_subs_epu8(load16(frame + x * 4), sub));
       }
-#endif
+    } else {
+      const uint8_t* packed = canvasPixels3 + ((canvasY + r) * kCanvasWidth + canvasX) * 3;
+      for (; x + 16 <= columns; x += 16) {
+        for (int k = 0; k < 3; ++k) {
+          const __m128i sub = eighthBytes(load16(packed + x * 3 + 16 * k));
+          store16(frame + x * 3 + 16 * k, _mm_subs_epu8(load16(frame + x * 3 + 16 * k), sub));
+        }
+      }
     }
+#endif
     for (; x < columns; ++x) {
       const uint8_t* c = canvas + x * 4;
       uint8_t* f = frame + x * bytes;

@@ -39,7 +39,8 @@ int32_t vidSetPalette(VideoSurface* surface, VideoPalette* palette);
 // Fills the whole surface with the colour; the result is not reported.
 void vidColourFill(VideoSurface* surface, uint32_t colour);
 
-// Blocks until the vertical blank begins (or paces the presentation where there is none).
+// Returns at the start of the next vertical blank, once per presented frame, whether or not the
+// driver's own wait blocks (the backend then sleeps until the refresh its schedule expects).
 void vidWaitVerticalBlank(VideoDevice* device);
 
 // Locks the whole surface for writing, filling desc; 0 on success (nothing to unlock otherwise).

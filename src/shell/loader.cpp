@@ -50,6 +50,11 @@ void scanOptions() {
 }
 
 void runLoader() {
+  startLoader();
+  runMainLoop();
+}
+
+void startLoader() {
   shellState.instance = sysModuleHandle();
   scanOptions();
 
@@ -66,33 +71,37 @@ void runLoader() {
 
   setUpDisplay();
   if (shellState.noSound != 1) startPlayback();
-  runMainLoop();
 }
 
 void runMainLoop() {
-  for (;;) {
-    if (winPeekMessage(&shellState.message)) {
-      if (winGetMessage(&shellState.message) == 0) {
-        sysExitProcess(static_cast<uint32_t>(shellState.message.wParam));
-      }
-      winTranslateMessage(&shellState.message);
-      winDispatchMessage(&shellState.message);
-      continue;
+  for (;;) runMainLoopPass();
+}
+
+LoopPass runMainLoopPass() {
+  if (winPeekMessage(&shellState.message)) {
+    if (winGetMessage(&shellState.message) == 0) {
+      sysExitProcess(static_cast<uint32_t>(shellState.message.wParam));
     }
-    if (shellState.active != 1) {
-      winWaitMessage();
-      continue;
-    }
-    const uint32_t now = sysMilliseconds();
-    if (shellState.frameInterval <= now - shellState.lastFrameTime) {
-      shellState.lastFrameTime = now;
-      composeFrame();
-      shellState.frameCount += 1;
-      if (infoBar.barOn == 1) drawInfoBar();
-      presentFrame();
-    }
-    if (shellState.exitState == -1) shutDown();
+    winTranslateMessage(&shellState.message);
+    winDispatchMessage(&shellState.message);
+    return LoopPass::kMessage;
   }
+  if (shellState.active != 1) {
+    winWaitMessage();
+    return LoopPass::kWaited;
+  }
+  LoopPass pass = LoopPass::kNotDue;
+  const uint32_t now = sysMilliseconds();
+  if (shellState.frameInterval <= now - shellState.lastFrameTime) {
+    shellState.lastFrameTime = now;
+    composeFrame();
+    shellState.frameCount += 1;
+    if (infoBar.barOn == 1) drawInfoBar();
+    presentFrame();
+    pass = LoopPass::kFrame;
+  }
+  if (shellState.exitState == -1) shutDown();
+  return pass;
 }
 
 void measureRate() {

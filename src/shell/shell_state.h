@@ -31,14 +31,30 @@ inline constexpr const char* kHelpText =
     "Disable sound\r\n-nok     Disable keys/mouse (Alt-F4 to quit)\r\n";
 inline constexpr uint32_t kIconResource = 200;
 
-// Process entry: option scan, window, display set-up, music, main loop. Never returns.
+// Process entry: the start-up, then the main loop. Never returns.
 [[noreturn]] void runLoader();
+
+// The start-up: option scan, window, display set-up, music. Returns ready for the main loop.
+void startLoader();
+
+// What one pass of the main loop did.
+enum class LoopPass {
+  kMessage,  // dispatched one message
+  kWaited,   // inactive: waited for a message
+  kNotDue,   // active, but the frame interval had not passed
+  kFrame,    // composed and presented one frame
+};
 
 // Reads the one command-line option into shellState; the help option shows its box and exits.
 void scanOptions();
 
-// The main loop; never returns.
+// The main loop: runMainLoopPass over and over; never returns.
 [[noreturn]] void runMainLoop();
+
+// One pass of the main loop: one message, or a wait while inactive, or the frame when due;
+// then the shutdown when an exit was asked for. A host that cannot block calls it from its own
+// loop (the browser, once per animation frame, until a frame was presented).
+LoopPass runMainLoopPass();
 
 // Frame-rate measurement, called once per presented frame before the vertical-blank wait.
 void measureRate();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "audio/output_stream.h"
@@ -48,6 +49,47 @@ TEST(MixConversion, EightBitValues) {
       {INT32_MIN, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(mixTo8Bit(c.mix), c.out) << c.mix;
+}
+
+// The whole-chunk conversions (several values at a time where the vector unit allows) equal the
+// per-value ones for every value and length, the clipping edges included, at any alignment.
+TEST(MixConversion, ChunkConversionsEqualThePerValueOnes) {
+  std::mt19937 random(5);
+  const int32_t edges[] = {0,
+                           1023,
+                           -1,
+                           32767 * 1024,
+                           32768 * 1024,
+                           -32768 * 1024,
+                           -32769 * 1024,
+                           INT32_MAX,
+                           INT32_MIN,
+                           127 << 18,
+                           128 << 18,
+                           -128 * (1 << 18),
+                           -129 * (1 << 18)};
+  for (uint32_t count : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 33u, 1764u}) {
+    for (uint32_t offset : {0u, 1u}) {
+      std::vector<int32_t> mix(count + offset);
+      for (int32_t& v : mix) {
+        v = random() % 2 == 0 ? edges[random() % 13]
+                              : static_cast<int32_t>(random()) >> (random() % 8);
+      }
+      const int32_t* values = mix.data() + offset;
+      std::vector<uint8_t> out16(2 * count + 3, 0xEE);
+      std::vector<uint8_t> out8(count + 3, 0xEE);
+      EXPECT_EQ(convertMix16(values, count, out16.data() + 1), out16.data() + 1 + 2 * count);
+      EXPECT_EQ(convertMix8(values, count, out8.data() + 1), out8.data() + 1 + count);
+      for (uint32_t i = 0; i < count; ++i) {
+        const auto expected = static_cast<uint16_t>(mixTo16Bit(values[i]));
+        ASSERT_EQ(out16[1 + 2 * i] | (out16[2 + 2 * i] << 8), expected) << count << " " << i;
+        ASSERT_EQ(out8[1 + i], mixTo8Bit(values[i])) << count << " " << i;
+      }
+      EXPECT_EQ(out16.front(), 0xEE);
+      EXPECT_EQ(out16[1 + 2 * count], 0xEE);
+      EXPECT_EQ(out8[1 + count], 0xEE);
+    }
+  }
 }
 
 // Ticks seen by the fill: each one raises channel 0's volume by one, so the output tells the

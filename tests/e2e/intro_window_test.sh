@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# End-to-end: the real vabrix-intro under Xvfb takes the screen and shows its picture, and ESC sent with xdotool ends
-# it within a few seconds with the exit code of the last message taken (27, the ESC key).
+# End-to-end: the real vabrix-intro under Xvfb takes the screen and shows its picture, presents 45 to 70 frames a
+# second at Xvfb's 60 Hz over at least 5 s (counted from its frame trace, VABRIX_FRAME_TRACE), and ESC sent with
+# xdotool ends it within a few seconds with the exit code of the last message taken (27, the ESC key).
 # Usage: intro_window_test.sh BUILD_DIR      (exit 77: skipped, the X tools are missing)
 set -u
 build="${1:?build folder}"
 intro="$build/vabrix-intro"
-for tool in xvfb-run xdotool import xwininfo; do
+rate="$(cd "$(dirname "$0")" && pwd)/frame_trace_rate.py"
+for tool in xvfb-run xdotool import xwininfo python3; do
   command -v "$tool" >/dev/null || { echo "skip: $tool is missing (scripts/setup.sh installs it)"; exit 77; }
 done
 [ -x "$intro" ] || { echo "FAIL: $intro was not built"; exit 1; }
@@ -15,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 cat > "$work/inner.sh" <<'INNER'
 set -u
 intro="$1"; work="$2"
-"$intro" -nos > "$work/intro.log" 2>&1 &
+VABRIX_FRAME_TRACE="$work/frames.trace" "$intro" -nos > "$work/intro.log" 2>&1 &
 pid=$!
 wid=""
 # The window may be made again when the renderer is chosen: take the visible one.
@@ -31,6 +33,13 @@ sleep 1.5
 wid=$(xdotool search --onlyvisible --name '^Vabrix Intro$' 2>/dev/null | tail -n 1)
 [ -n "$wid" ] || { echo "FAIL: the window went away"; kill "$pid"; exit 1; }
 xwininfo -id "$wid" > "$work/window.txt"
+# Let it present frames for 6.5 s after the first one (at most 20 s more), to count them.
+for _ in $(seq 1 100); do
+  span=$(awk '!/^#/ { if (first == "") first = $2; last = $2 } END { print (last - first) / 1000000 }' \
+    "$work/frames.trace" 2>/dev/null)
+  awk -v s="${span:-0}" 'BEGIN { exit !(s >= 6.5) }' && break
+  sleep 0.2
+done
 import -window root "$work/after.png"
 start=$(date +%s%N)
 xdotool key --window "$wid" Escape
@@ -55,5 +64,10 @@ grep -q 'Width: 640' "$work/window.txt" && grep -q 'Height: 480' "$work/window.t
 lit=$(/usr/bin/convert "$work/after.png" -colorspace Gray -threshold 6% -format "%[fx:mean]" info: 2>/dev/null)
 awk -v lit="${lit:-0}" 'BEGIN { exit !(lit > 0.05) }' ||
   { echo "FAIL: the screenshot shows no picture (lit fraction ${lit:-none})"; fail=1; }
-[ "$fail" = 0 ] && echo "PASS: the intro filled the screen (lit fraction $lit), ESC ended it with code 27"
+# One frame per refresh: Xvfb's 60 Hz, loose bounds for a loaded machine.
+if ! python3 "$rate" "$work/frames.trace" --skip 0.5 --seconds 5 --min 45 --max 70; then
+  echo "FAIL: the intro does not present one frame per refresh"
+  fail=1
+fi
+[ "$fail" = 0 ] && echo "PASS: the intro filled the screen (lit fraction $lit), kept to the refresh, ESC ended it with code 27"
 exit "$fail"

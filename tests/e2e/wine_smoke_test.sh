@@ -2,9 +2,13 @@
 # vabrix-intro.exe under Wine, headless: builds the 32-bit program (installing what it needs),
 # then runs it in a fresh Wine prefix inside Xvfb, three times:
 #   1. a 320x240 Wine virtual desktop, with PulseAudio capturing the sound: the mode 320x240x32
-#      is set, the screen shows the intro, the capture is the song; ESC ends the program;
+#      is set, the screen shows the intro, the capture is the song, 45 to 70 frames a second are
+#      presented (Wine's 60 Hz) over at least 5 s; ESC ends the program;
 #   2. the same with -nos: no sound device is opened and nothing is heard;
-#   3. a plain 640x480 X screen: 320x240 is refused, 640x480x32 is chosen, the frame is doubled.
+#   3. a plain 640x480 X screen with -nok: 320x240 is refused, 640x480x32 is chosen, the frame is
+#      doubled, 45 to 70 frames a second; ESC is ignored and Alt-F4 ends the program through the
+#      shutdown.
+# Frames are counted from the program's frame trace (VABRIX_FRAME_TRACE).
 # The program reports each DirectDraw/DirectSound result through OutputDebugStringA, which
 # Wine's debugstr channel writes to the run's log; the checks read it from there.
 #   tests/e2e/wine_smoke_test.sh [DEFAULT_BUILD_DIR]     (exit 77: cannot run on this machine)
@@ -85,16 +89,20 @@ PA
 stop_pid() { kill "$1" 2> /dev/null || true; wait "$1" 2> /dev/null || true; }
 
 # run_intro NAME SECONDS DESKTOP(yes/no) [ARGS...]: starts the program, waits until it presents
-# frames, lets it run SECONDS, takes $work/NAME.png, sends ESC and waits for the end.
-# Sets $trace (the program's results) and $exit_code.
+# frames, lets it run SECONDS, takes $work/NAME.png, sends $quit_key (ESC unless set) and waits
+# for the end. With $ignored_key set, that key is sent first, two seconds in, and the program must
+# still be running at the end. The frame trace goes to $work/NAME.frames.
+# Sets $trace (the program's results), $exit_code and $ignored (yes when the key was ignored).
 run_intro() {
   local name=$1 seconds=$2 desktop=$3
   shift 3
   local log=$work/$name.log
   local command=(wine "$exe" "$@")
   [ "$desktop" = yes ] && command=(wine explorer /desktop=vabrix,320x240 "$exe" "$@")
-  DISPLAY=$display WINEDEBUG=-all,+debugstr timeout -k 10 90 "${command[@]}" \
-    > "$work/$name.out" 2> "$log" &
+  # The program opens the trace by its Windows name; Wine's Z: drive is the Unix root.
+  local frames_path="Z:${work//\//\\}\\$name.frames"
+  DISPLAY=$display WINEDEBUG=-all,+debugstr VABRIX_FRAME_TRACE="$frames_path" \
+    timeout -k 10 90 "${command[@]}" > "$work/$name.out" 2> "$log" &
   local wine_pid=$!
   local waited=0
   until grep -q 'vabrix: Lock pitch' "$log" 2> /dev/null; do
@@ -102,11 +110,19 @@ run_intro() {
     waited=$((waited + 1))
     if [ $waited -gt 120 ] || ! kill -0 $wine_pid 2> /dev/null; then break; fi
   done
-  sleep "$seconds"
+  ignored=no
+  if [ -n "${ignored_key:-}" ]; then
+    sleep 2
+    DISPLAY=$display xdotool key "$ignored_key" 2> /dev/null || true
+    sleep "$((seconds - 2))"
+    kill -0 $wine_pid 2> /dev/null && ignored=yes
+  else
+    sleep "$seconds"
+  fi
   DISPLAY=$display import -window root "$work/$name.png" 2> /dev/null || true
   exit_code=timeout
   for _ in 1 2 3; do
-    DISPLAY=$display xdotool key Escape 2> /dev/null || true
+    DISPLAY=$display xdotool key "${quit_key:-Escape}" 2> /dev/null || true
     for _ in $(seq 20); do kill -0 $wine_pid 2> /dev/null || break; sleep 0.5; done
     kill -0 $wine_pid 2> /dev/null || break
   done
@@ -143,14 +159,27 @@ if [ -x "$render" ] && "$render" --frames 1 --from 300 --png "$work/frames" --qu
 fi
 
 check_exit() {
-  local name=$1 expected_fills=$2
+  local name=$1 expected_fills=$2 key=${3:-ESC}
   # The shutdown blacks the screen out with a second colour fill before the process ends.
-  if [ "$exit_code" = 124 ] || [ "$exit_code" = 137 ] || [ "$exit_code" = timeout ]; then
-    fail "$name: the program did not end after ESC"
+  if [ "$exit_code" = 124 ] || [ "$exit_code" = 137 ] || [ "$exit_code" = 143 ] ||
+     [ "$exit_code" = timeout ]; then
+    fail "$name: the program did not end after $key"
   elif [ "$(echo "$trace" | grep -c '^Blt colour fill -> 0x00000000$')" -lt "$expected_fills" ]; then
     fail "$name: no orderly shutdown (the final colour fill is missing)"
   else
-    pass "$name: ESC ended the program through the shutdown (exit code $exit_code)"
+    pass "$name: $key ended the program through the shutdown (exit code $exit_code)"
+  fi
+}
+
+# One frame per refresh (Wine's displays report 60 Hz): 45 to 70 frames a second over at least
+# 5 s, loose bounds for a loaded machine.
+check_rate() {
+  local name=$1 figures
+  if figures=$(python3 "$root/tests/e2e/frame_trace_rate.py" "$work/$name.frames" --skip 0.5 \
+                 --seconds 5 --min 45 --max 70 2>&1); then
+    pass "$name: one frame per refresh ($figures)"
+  else
+    fail "$name: the frame rate is not the refresh rate: $(echo "$figures" | tr '\n' ' ')"
   fi
 }
 
@@ -184,7 +213,7 @@ timeout -k 10 180 wineboot -u > "$work/wineboot.log" 2>&1 || { cat "$work/winebo
 timeout 20 wineserver -k > /dev/null 2>&1 || true
 
 # 1. A 320x240 virtual desktop with sound.
-seconds=6
+seconds=7
 start_xvfb 320x240x24
 start_pulse desktop
 export PULSE_SERVER=unix:$pulse_dir/socket PULSE_LATENCY_MSEC=300
@@ -203,6 +232,7 @@ else
 fi
 check_picture desktop 320 240
 check_exit desktop 2
+check_rate desktop
 
 reference_song=no
 if [ -x "$render" ] && "$render" --song --seconds 20 --wav "$work/song.wav" --quiet > /dev/null 2>&1; then
@@ -257,9 +287,10 @@ else
 fi
 check_exit nosound 2
 
-# 3. A plain 640x480 X screen: the fallback mode, the frame doubled.
+# 3. A plain 640x480 X screen: the fallback mode, the frame doubled. With -nok, ESC does nothing
+# and Alt-F4 is the way out: the system's close command, then the shutdown.
 start_xvfb 640x480x24
-run_intro plain 3 no
+ignored_key=Escape quit_key=alt+F4 run_intro plain 7 no -nok
 stop_pid "$xvfb_pid"
 if has "SetDisplayMode 320x240x32 -> 0x00000000" || has "SetDisplayMode 320x240x24 -> 0x00000000"; then
   fail "plain: a 320x240 mode was accepted on a 640x480 screen"
@@ -280,7 +311,15 @@ if [ -f "$work/plain.png" ]; then
     fail "plain: the frame is not doubled ($differing pixels differ)"
   fi
 fi
-check_exit plain 2
+if [ "$ignored" = yes ]; then
+  pass "plain: -nok: ESC was ignored"
+else
+  fail "plain: -nok: the program ended on ESC"
+fi
+# The exit code is the low byte of the last message's wParam: SC_CLOSE (0xF060) from Alt-F4.
+check_exit plain 2 Alt-F4
+[ "$exit_code" = 96 ] || fail "plain: exit code $exit_code, not the close command's 96 (0xF060)"
+check_rate plain
 
 if [ $failures -gt 0 ]; then
   echo "$failures check(s) failed; set VABRIX_KEEP_WINE_RUN=1 to keep $work"

@@ -56,10 +56,10 @@ TEST_F(WholeFrameTest, ChecksumsOfFramesWithTheBarStayTheSame) {
     int frame;
     uint64_t hash;
   } guards[] = {
-      {32, 0, 0x0e011668b07ec29aull},   {32, 1, 0xf377e26ba6a65668ull},
-      {32, 150, 0x0f20101d2c34c3f0ull}, {32, 420, 0xb4ea5fd2a066c557ull},
-      {24, 0, 0xcafcd01f0ac59a4aull},   {24, 1, 0xecd3e6c0a60c53c4ull},
-      {24, 150, 0xe8c2d6d261362f34ull}, {24, 420, 0x10bd176312568731ull},
+      {32, 0, 0x96d7ca96de086ae6ull},   {32, 1, 0x8625570e5f3a2768ull},
+      {32, 150, 0x415c4eaf67dcaea4ull}, {32, 420, 0xe5911809c565718bull},
+      {24, 0, 0x7436a15c9c4d0facull},   {24, 1, 0x330925606cab745cull},
+      {24, 150, 0x2e27c90e183ab80cull}, {24, 420, 0x5a5287df84c0ccd9ull},
   };
   for (uint32_t depth : {32u, 24u}) {
     resetIntroLayers();

@@ -106,14 +106,22 @@ TEST_F(AssetGenTest, ReliefRunsDecodeToTheDrawnBitmaps) {
   for (int k = 0; k < 16; ++k) EXPECT_NE(bitmaps[k], bitmaps[(k + 1) % 16]) << k;
 }
 
-TEST_F(AssetGenTest, PalettesStartBlackAndTheReliefRampsToAHighlightByEntry127) {
+// The relief lies behind the text, which is added at half strength (at most 126 per byte): its
+// ramp rises to a full blue by entry 127 but keeps every entry's grey value (Rec. 709 weights)
+// at most 48 of 255, so that the text always stands out.
+TEST_F(AssetGenTest, PalettesStartBlackAndTheReliefRampsToADarkSaturatedBlue) {
   const Bytes& relief = asset("relief_palette.bin");
   EXPECT_EQ(relief[0] + relief[1] + relief[2], 0);
-  EXPECT_GE(relief[127 * 3] + relief[127 * 3 + 1] + relief[127 * 3 + 2], 170);
-  for (int i = 1; i < 128; ++i) {  // brightness never falls along the light's range
-    EXPECT_GE(relief[i * 3] + relief[i * 3 + 1] + relief[i * 3 + 2],
-              relief[i * 3 - 3] + relief[i * 3 - 2] + relief[i * 3 - 1])
-        << i;
+  EXPECT_EQ(relief[127 * 3 + 2], 63);
+  for (int i = 1; i < 128; ++i) {  // blue carries the ramp: it never falls, and it leads
+    EXPECT_GE(relief[i * 3 + 2], relief[i * 3 - 1]) << i;
+    EXPECT_GE(relief[i * 3 + 2], relief[i * 3]) << i;
+    EXPECT_GE(relief[i * 3 + 2], relief[i * 3 + 1]) << i;
+  }
+  for (int i = 0; i < 256; ++i) {
+    const int greyTimes10000 =
+        2126 * relief[i * 3] + 7152 * relief[i * 3 + 1] + 722 * relief[i * 3 + 2];
+    EXPECT_LE(greyTimes10000 * 4, 48 * 10000) << "entry " << i << " is too bright behind the text";
   }
   const Bytes& font = asset("font_palette.bin");
   for (int i = 0; i < 16; ++i) {

@@ -37,7 +37,7 @@ TEST_F(EmbeddedSong, OpensWithTheIntrosHeaderValues) {
   ASSERT_EQ(openImage(embeddedSong()), 0);
   EXPECT_EQ(module.channelCount, 8u);
   EXPECT_EQ(module.songLength, 23);
-  EXPECT_EQ(module.restartPosition, 4);
+  EXPECT_EQ(module.restartPosition, 9);
   EXPECT_EQ(module.speed, 6);
   EXPECT_EQ(module.samplesPerTick, 882u);
   EXPECT_EQ(module.globalVolume, 64);
@@ -119,15 +119,41 @@ TEST_F(EmbeddedSong, ShowsTheEnginesFeaturesAndLosesNothingAtLoad) {
   EXPECT_EQ(pingPong, 1);
 }
 
+// The main melody (the lead's notes of the first theme pattern) must be heard early: the first
+// order entry whose lead plays that note sequence starts within 16 seconds (a row lasts
+// 6 x 882 frames, 0.12 s).
+TEST(SongGenerator, TheMainThemeArrivesWithinSixteenSeconds) {
+  const xmw::Song song = songgen::composeSong();
+  auto leadNotes = [&](size_t pattern) {
+    std::vector<uint8_t> notes;
+    for (int row = 0; row < 64; ++row) {
+      const uint8_t note = song.patterns[pattern].at(row, songgen::kLeadChannel).note;
+      if (note != 0 && note != xmw::kKeyOff) notes.push_back(note);
+    }
+    return notes;
+  };
+  const std::vector<uint8_t> theme = leadNotes(2);
+  ASSERT_GE(theme.size(), 16u);
+  int rowsBefore = -1;
+  for (size_t i = 0, rows = 0; i < song.orders.size(); ++i, rows += 64) {
+    if (leadNotes(song.orders[i]) == theme) {
+      rowsBefore = static_cast<int>(rows);
+      break;
+    }
+  }
+  ASSERT_GE(rowsBefore, 0) << "no order entry plays the theme";
+  EXPECT_LE(rowsBefore * 6 * 882, 16 * 44100) << "the theme starts at row " << rowsBefore;
+}
+
 // The whole loop and the start of its repeat at the intro's settings (44100 frames per second,
 // mono, 16-bit, amplification 7): no value reaches full scale, and from the restart on the output
 // is the same, frame for frame, as after the first pass through the same order change (the fill
-// of order entry 10 into the theme of entry 11).
+// of order entry 8 into the theme of entry 9).
 TEST(EmbeddedSongRender, StaysBelowFullScaleAndLoopsSeamlessly) {
   audio_test::resetAudio();
   constexpr uint64_t kRowFrames = 6 * 882;
   constexpr uint64_t kLoopRows = 21 * 64 + 2 * 32;  // the fill is cut to 32 rows by its break
-  constexpr uint64_t kFirstTheme = (10 * 64 + 32) * kRowFrames;
+  constexpr uint64_t kFirstTheme = (8 * 64 + 32) * kRowFrames;
   constexpr uint64_t kCompare = 16 * kRowFrames;
   SongPcmSettings settings;
   settings.frames = kLoopRows * kRowFrames + kCompare;

@@ -18,7 +18,7 @@ art::Rgb glowPixel(double dx, double dy) {
   const double d = std::sqrt(dx * dx + dy * dy);
   const double soft = falloff(d, 27.0) * falloff(d, 27.0);
   const double core = falloff(d, 9.0);
-  return art::Rgb{0.34, 0.3, 0.85} * soft * 1.5 + art::Rgb{0.4, 0.5, 0.55} * core;
+  return art::Rgb{0.3, 0.25, 0.8} * soft * 0.8 + art::Rgb{0.15, 0.18, 0.22} * core;
 }
 
 art::Rgb ringPixel(double dx, double dy) {
@@ -27,10 +27,10 @@ art::Rgb ringPixel(double dx, double dy) {
     const double t = art::clamp01(1.0 - std::fabs(d - centre) / halfWidth);
     return t * t * (3.0 - 2.0 * t);
   };
-  art::Rgb c = art::Rgb{0.1, 0.75, 0.9} * band(19.0, 2.6) +
-               art::Rgb{0.35, 0.55, 1.0} * band(21.0, 2.4) +
-               art::Rgb{0.55, 0.2, 0.8} * band(23.0, 2.4);
-  c = c + art::Rgb{0.12, 0.16, 0.3} * falloff(d, 21.0);  // a faint veil inside the ring
+  art::Rgb c = art::Rgb{0.05, 0.36, 0.45} * band(19.0, 2.0) +
+               art::Rgb{0.18, 0.27, 0.55} * band(21.0, 1.8) +
+               art::Rgb{0.32, 0.1, 0.46} * band(23.0, 1.8);
+  c = c + art::Rgb{0.06, 0.08, 0.18} * falloff(d, 21.0);  // a faint veil inside the ring
   return c;
 }
 
@@ -39,12 +39,13 @@ art::Rgb starPixel(double dx, double dy) {
   const double ax = std::fabs(dx), ay = std::fabs(dy);
   const double core = falloff(d, 6.5);
   const double halo = falloff(d, 16.0) * 0.35;
-  const double horizontal = falloff(ax, 28.0) / (1.0 + ay * ay * 0.9);
+  const double horizontal = falloff(ax, 22.0) / (1.0 + ay * ay * 1.4);
   const double vertical = falloff(ay, 15.0) / (1.0 + ax * ax * 1.2) * 0.7;
   const double du = std::fabs(dx - dy) * 0.7071, dv = std::fabs(dx + dy) * 0.7071;
   const double diagonal =
       (falloff(dv, 9.0) / (1.0 + du * du * 2.0) + falloff(du, 9.0) / (1.0 + dv * dv * 2.0)) * 0.3;
-  return art::Rgb{1.0, 1.0, 1.0} * core + art::Rgb{0.35, 0.7, 1.0} * (horizontal * 0.9 + vertical) +
+  return art::Rgb{0.7, 0.75, 0.85} * core +
+         art::Rgb{0.3, 0.6, 0.9} * (horizontal * 0.5 + vertical * 0.7) +
          art::Rgb{0.4, 0.45, 1.0} * (halo + diagonal);
 }
 

@@ -1,11 +1,22 @@
 // The text writer's font strip: the 53 glyphs side by side at their fixed widths, 34 rows,
-// drawn with round pens and 8 x 8 samples per pixel into 16 greys, lighter at the top like
-// brushed metal.
+// drawn with bold elliptic pens and 8 x 8 samples per pixel into 16 greys. The text is added at
+// half strength over the lit pictures, so the strokes are as bold as the narrow boxes allow,
+// their insides stay at full white and the anti-aliased rim is kept to about one pixel.
 #include "asset_checks.h"
 #include "asset_set.h"
 #include "stroke_glyphs.h"
 
 namespace assetgen {
+
+namespace {
+
+// The glyphs' box in the 34 rows and the pen: 1.3 pixels across, 1.95 up and down.
+constexpr double kTop = 4.0;
+constexpr double kHeight = 25.0;
+constexpr double kPenRadius = 1.3;
+constexpr double kPenAspect = 1.5;
+
+}  // namespace
 
 std::vector<uint8_t> makeFontPalette() {
   std::vector<uint8_t> out;
@@ -21,7 +32,8 @@ std::vector<uint8_t> makeFontPicture() {
   int offset = 0;
   for (int i = 0; i < kCharsetSize; ++i) {
     const int width = kGlyphWidths[i];
-    const GlyphBox box{offset + 0.75, 3.0, width - 2.0, 27.0, 1.35};
+    GlyphBox box{offset + 0.6, kTop, width - 1.7, kHeight, kPenRadius};
+    box.penAspect = kPenAspect;
     Coverage glyph(kFontStripWidth, kFontStripHeight);
     drawGlyph(glyph, kCharset[i], box, 8);
     // Keep every glyph inside its own columns.
@@ -32,10 +44,11 @@ std::vector<uint8_t> makeFontPicture() {
   }
   std::vector<uint8_t> out(static_cast<size_t>(kFontStripWidth) * kFontStripHeight);
   for (int y = 0; y < kFontStripHeight; ++y) {
-    const double shade = 1.0 - 0.3 * art::smoothstep(12.0, 31.0, y + 0.5);
     for (int x = 0; x < kFontStripWidth; ++x) {
+      // A steep ramp: half-covered pixels are already bright, faint fringes drop out.
+      const double v = art::smoothstep(0.12, 0.7, strip.at(x, y));
       out[static_cast<size_t>(y) * kFontStripWidth + x] =
-          static_cast<uint8_t>(art::quantize(strip.at(x, y) * shade * 15.0, 15));
+          static_cast<uint8_t>(art::quantize(v * 15.0, 15));
     }
   }
   return out;

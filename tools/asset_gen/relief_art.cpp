@@ -105,15 +105,19 @@ std::vector<uint8_t> encodeReliefRuns(const std::vector<ReliefBitmap>& bitmaps) 
 }
 
 std::vector<uint8_t> makeReliefPalette() {
-  // Light values 0 to 127 select entries 0 to 127: black, indigo, violet-blue, cyan, and a
-  // cyan-white highlight that leaves the text added over it some room.
+  // Light values 0 to 127 select entries 0 to 127: black, indigo, violet, to a vivid deep blue.
+  // The light passes behind the text all the time and the text is added at half strength, so the
+  // ramp is saturated rather than bright: blue carries little brightness, so its grey value never
+  // passes 40 (the palette shift away from the centre adds at most 30 more), the relief's edges
+  // show as shifts of colour, and the grey text added over any of it stands far out. The cyan
+  // and white of the picture come from the sweep's rims and grid and from the flares.
   struct Stop {
     int index;
     art::Rgb colour;  // 0..63
   };
-  const Stop stops[] = {{0, {0, 0, 0}},      {3, {4, 2, 14}},     {10, {12, 6, 34}},
-                        {24, {16, 12, 50}},  {45, {16, 28, 56}},  {75, {26, 44, 62}},
-                        {110, {42, 57, 63}}, {127, {56, 63, 63}}, {255, {56, 63, 63}}};
+  const Stop stops[] = {{0, {0, 0, 0}},    {4, {3, 0, 9}},    {14, {9, 1, 24}},
+                        {35, {15, 1, 40}}, {70, {13, 2, 52}}, {100, {8, 3, 60}},
+                        {127, {9, 5, 63}}, {255, {9, 5, 63}}};
   std::vector<uint8_t> out;
   for (int i = 0; i < 256; ++i) {
     int s = 0;

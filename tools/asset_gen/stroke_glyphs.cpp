@@ -29,7 +29,7 @@ constexpr GlyphSource kGlyphSources[] = {
     {'J', "10,0 10,27 7,30 3,30 0,27 0,22"},
     {'K', "0,0 0,30 | 10,0 10,3 3,15 0,15 | 3,15 10,27 10,30"},
     {'L', "0,0 0,30 10,30"},
-    {'M', "0,30 0,0 5,13 10,0 10,30"},
+    {'M', "0,30 0,0 5,17 10,0 10,30"},
     {'N', "0,30 0,0 10,30 10,0"},
     {'O', "3,0 7,0 10,3 10,27 7,30 3,30 0,27 0,3 3,0"},
     {'P', "0,30 0,0 7,0 10,3 10,12 7,15 0,15"},
@@ -39,8 +39,8 @@ constexpr GlyphSource kGlyphSources[] = {
     {'T', "0,0 10,0 | 5,0 5,30"},
     {'U', "0,0 0,27 3,30 7,30 10,27 10,0"},
     {'V', "0,0 0,17 5,30 10,17 10,0"},
-    {'W', "0,0 0,30 5,19 10,30 10,0"},
-    {'X', "0,0 0,7 10,23 10,30 | 10,0 10,7 0,23 0,30"},
+    {'W', "0,0 0,30 5,13 10,30 10,0"},
+    {'X', "0,0 10,30 | 10,0 0,30"},
     {'Y', "0,0 0,10 5,16 10,10 10,0 | 5,16 5,30"},
     {'Z', "0,0 10,0 10,5 0,25 0,30 10,30"},
     {'1', "2,6 7,0 7,30 | 2,30 10,30"},
@@ -52,7 +52,7 @@ constexpr GlyphSource kGlyphSources[] = {
     {'7', "0,0 10,0 10,5 4,30"},
     {'8', "3,15 0,12 0,3 3,0 7,0 10,3 10,12 7,15 3,15 0,18 0,27 3,30 7,30 10,27 10,18 7,15"},
     {'9', "0,27 3,30 7,30 10,27 10,3 7,0 3,0 0,3 0,13 3,16 10,16"},
-    {'0', "3,0 7,0 10,3 10,27 7,30 3,30 0,27 0,3 3,0 | 7,9 3,21"},
+    {'0', "4,0 6,0 10,5 10,25 6,30 4,30 0,25 0,5 4,0"},
     {'+', "5,9 5,23 | 0,16 10,16"},
     {'-', "1,16 9,16"},
     {'/', "0,30 10,0"},
@@ -109,16 +109,20 @@ struct PixelSegment {
 
 std::vector<PixelSegment> placeSegments(char c, const GlyphBox& box) {
   std::vector<PixelSegment> segments;
+  // Rows are measured in units of the pen's aspect, so that a round pen in that space is the
+  // elliptic pen on the picture.
+  const double ry = box.radius * box.penAspect;
   const double sx = (box.width - 2.0 * box.radius) / 10.0;
-  const double sy = (box.height - 2.0 * box.radius) / 30.0;
+  const double sy = (box.height - 2.0 * ry) / 30.0 / box.penAspect;
+  const double top = box.top / box.penAspect;
   for (const Polyline& line : glyphStrokes(c)) {
     for (size_t i = 0; i < line.size(); ++i) {
       const StrokePoint a = line[i];
       const StrokePoint b = line[i + 1 < line.size() ? i + 1 : i];
       const double x0 = box.left + box.radius + a.x * sx;
-      const double y0 = box.top + box.radius + a.y * sy;
+      const double y0 = top + box.radius + a.y * sy;
       const double x1 = box.left + box.radius + b.x * sx;
-      const double y1 = box.top + box.radius + b.y * sy;
+      const double y1 = top + box.radius + b.y * sy;
       segments.push_back({x0, y0, x1 - x0, y1 - y0, (x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)});
     }
   }
@@ -156,14 +160,16 @@ void drawGlyph(Coverage& picture, char c, const GlyphBox& box, int samples) {
   const int x0 = std::max(0, static_cast<int>(box.left) - reach);
   const int y0 = std::max(0, static_cast<int>(box.top) - reach);
   const int x1 = std::min(picture.width, static_cast<int>(box.left + box.width) + reach + 1);
-  const int y1 = std::min(picture.height, static_cast<int>(box.top + box.height) + reach + 4);
+  const int y1 =
+      std::min(picture.height, static_cast<int>(box.top + box.height + reach * box.penAspect) + 4);
   const double step = 1.0 / samples;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       int hits = 0;
       for (int sy = 0; sy < samples; ++sy) {
         for (int sx = 0; sx < samples; ++sx) {
-          if (insideSegments(segments, radius2, x + (sx + 0.5) * step, y + (sy + 0.5) * step))
+          if (insideSegments(segments, radius2, x + (sx + 0.5) * step,
+                             (y + (sy + 0.5) * step) / box.penAspect))
             ++hits;
         }
       }

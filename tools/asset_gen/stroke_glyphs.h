@@ -27,10 +27,13 @@ struct Coverage {
 
 // Where a glyph goes: the pens' centres span left + radius .. left + width - radius across and
 // top + radius .. top + height - radius down (units 0..10 and 0..30), in pixels.
-// `grow` widens the pens without moving them (for a margin around the lettering).
+// `grow` widens the pens without moving them (for a margin around the lettering); `penAspect`
+// makes the pens elliptic, their vertical radius that many times the horizontal one (bolder
+// horizontal strokes in narrow glyphs).
 struct GlyphBox {
   double left, top, width, height, radius;
   double grow = 0.0;
+  double penAspect = 1.0;
 };
 
 // Draws the glyph into the picture with `samples` x `samples` samples per pixel; a pixel's

@@ -1,6 +1,8 @@
 // The sweep: a night panorama 630 pixels wide for the window to pan over. Stars above, a ringed
 // planet, two mountain ranges with cyan rims, and a perspective grid running to the horizon.
-// Black stays black, so the relief shows through everywhere between the shapes.
+// Black stays black, so the relief shows through everywhere between the shapes. Picture rows 23
+// to 170 lie behind the text writer's lines, so everything there is kept dim and smooth: faint
+// stars, a dusky planet, thin rims; the bright grid and horizon lie below the last text line.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -13,7 +15,10 @@ namespace {
 
 constexpr int kW = 630;
 constexpr int kH = 194;
-constexpr double kHorizon = 142.0;
+constexpr double kHorizon = 168.0;
+// Picture rows behind the text writer's glyphs.
+constexpr double kTextTop = 23.0;
+constexpr double kTextBottom = 168.0;
 
 // A mountain range's ridge: the highest of a row of peaks with straight flanks, roughened by
 // midpoint displacement. Rows for columns 0..kW-1 (smaller is higher).
@@ -57,7 +62,8 @@ void drawStars(RgbImage& img) {
     const double v = rng.unit();
     const int y = static_cast<int>(v * v * 128.0);  // denser towards the top
     const double bright = 0.25 + 0.55 * rng.unit() * rng.unit();
-    const art::Rgb c = tints[rng.below(4)] * bright;
+    const double calm = (y >= kTextTop && y < kTextBottom) ? 0.45 : 1.0;
+    const art::Rgb c = tints[rng.below(4)] * (bright * calm);
     addLight(img, x, y, c);
     if (rng.below(14) == 0) {  // a few larger stars with short spikes
       for (int d = 1; d <= 3; ++d) {
@@ -72,7 +78,7 @@ void drawStars(RgbImage& img) {
 }
 
 void drawPlanet(RgbImage& img) {
-  const double cx = 468.0, cy = 56.0, radius = 31.0;
+  const double cx = 468.0, cy = 40.0, radius = 29.0;
   const double tilt = 0.28;  // the ring's height over its width
   for (int y = 0; y < 120; ++y) {
     for (int x = 380; x < 560; ++x) {
@@ -95,14 +101,14 @@ void drawPlanet(RgbImage& img) {
         const double nz = std::sqrt(std::max(0.0, 1.0 - nx * nx - ny * ny));
         const double lit = art::clamp01(-0.55 * nx - 0.45 * ny + 0.7 * nz);
         const double bands = 0.82 + 0.18 * art::sinTurns(ny * 4.2 + nx * 0.4);
-        c = art::mixRgb({0.08, 0.03, 0.22}, {0.62, 0.55, 0.95}, lit * bands) * edge;
+        c = art::mixRgb({0.05, 0.02, 0.15}, {0.3, 0.24, 0.52}, lit * bands) * edge;
         const double rim =
             art::smoothstep(0.78, 0.98, d / radius) * art::clamp01(nx * 0.8 + ny * 0.6);
-        c = c + art::Rgb{0.1, 0.55, 0.7} * (rim * edge);
+        c = c + art::Rgb{0.06, 0.3, 0.4} * (rim * edge);
       }
       if (band > 0.0 && !behind) {
         const double shade = 0.35 + 0.45 * art::clamp01(0.6 - rx / (radius * 2.0));
-        const art::Rgb ringColour = art::Rgb{0.45, 0.75, 0.95} * (band * gapBand * shade);
+        const art::Rgb ringColour = art::Rgb{0.25, 0.42, 0.55} * (band * gapBand * shade);
         // In front of the disc the ring covers it; elsewhere it is added on black.
         c = (d < radius) ? art::mixRgb(c, ringColour, band * 0.85) : c + ringColour;
       }
@@ -112,8 +118,8 @@ void drawPlanet(RgbImage& img) {
 }
 
 void drawMountains(RgbImage& img) {
-  const std::vector<double> far = ridge(0xFA2u, 9, 62.0, 104.0, 34.0);
-  const std::vector<double> near = ridge(0x4EA2u, 6, 96.0, 124.0, 26.0);
+  const std::vector<double> far = ridge(0xFA2u, 9, 84.0, 128.0, 34.0);
+  const std::vector<double> near = ridge(0x4EA2u, 6, 120.0, 150.0, 26.0);
   for (int x = 0; x < kW; ++x) {
     for (int y = 0; y < static_cast<int>(kHorizon); ++y) {
       const double py = y + 0.5;
@@ -124,14 +130,14 @@ void drawMountains(RgbImage& img) {
         const double depth = (py - far[x]) / (kHorizon - far[x] + 1.0);
         covered = true;
         c = art::Rgb{0.16, 0.07, 0.34} * (0.35 + 0.4 * depth);
-        c = c + art::Rgb{0.35, 0.3, 0.7} * (1.0 - art::smoothstep(0.0, 1.6, py - far[x]));
+        c = c + art::Rgb{0.2, 0.17, 0.4} * (1.0 - art::smoothstep(0.0, 1.6, py - far[x]));
       }
       // Near range: darker body, bright cyan rim, covering the far range.
       if (py > near[x]) {
         const double depth = (py - near[x]) / (kHorizon - near[x] + 1.0);
         c = art::Rgb{0.05, 0.03, 0.16} * (0.6 + 0.8 * depth);
         const double rimDistance = py - near[x];
-        c = c + art::Rgb{0.3, 0.85, 1.0} * (1.0 - art::smoothstep(0.0, 2.2, rimDistance));
+        c = c + art::Rgb{0.18, 0.5, 0.6} * (1.0 - art::smoothstep(0.0, 1.8, rimDistance));
       }
       if (covered) img.at(x, y) = c;  // the ranges hide the stars behind them
     }

@@ -1,6 +1,7 @@
 #include "sample_synthesis.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace songgen {
@@ -9,9 +10,13 @@ namespace {
 // Frames per second of the drum samples: relative note +24 plays them at this rate on C-4.
 constexpr int64_t kDrumRate = 33452;
 
-// A phase step of freq Hz at the drum rate, in 1/2^32 of a turn per frame.
-constexpr int64_t drumStep(int64_t freq) {
-  return (freq << 32) / kDrumRate;
+// The hat is drawn at the rate at which relative note +28 plays C-4, so that its noise reaches
+// up to 21 kHz.
+constexpr int64_t kHatRate = 42147;
+
+// A phase step of freq Hz at the drum rate (or the given rate), in 1/2^32 of a turn per frame.
+constexpr int64_t drumStep(int64_t freq, int64_t rate = kDrumRate) {
+  return (freq << 32) / rate;
 }
 
 // An exponential decay in Q30 fixed point: every step takes 1/n of the value away, so the value
@@ -157,20 +162,32 @@ std::vector<int16_t> snareDrum() {
 }
 
 std::vector<int16_t> hiHat() {
-  constexpr size_t kFrames = 4200;
+  constexpr size_t kFrames = 15000;
   std::vector<int32_t> s(kFrames);
   Noise noise(0x48A748A7u);
   LowPass first{0, 1};
   LowPass second{0, 1};
-  Decay level{kOne, 1340};
+  // A fast initial drop for the tick, then a long, quiet sizzle that lets the hat ring.
+  Decay tick{kOne / 2, 700};
+  Decay ring{kOne / 2, 4300};
+  // Six square partials at unrelated pitches give the noise a metallic shimmer.
+  constexpr int64_t kPartials[6] = {5230, 6470, 7910, 9160, 10830, 13690};
+  std::array<uint32_t, 6> phases{};
   for (size_t i = 0; i < kFrames; ++i) {
     const int32_t n = noise.next();
-    const int32_t h1 = n - first.step(n);
+    int32_t metal = 0;
+    for (size_t k = 0; k < phases.size(); ++k) {
+      metal += (phases[k] & 0x80000000u) != 0 ? -2600 : 2600;
+      phases[k] += static_cast<uint32_t>(drumStep(kPartials[k], kHatRate));
+    }
+    const int32_t mixed = n * 3 / 4 + metal;
+    const int32_t h1 = mixed - first.step(mixed);
     const int32_t h2 = h1 - second.step(h1);
     const int64_t attack = static_cast<int64_t>(std::min<size_t>(i, 10));
-    s[i] = static_cast<int32_t>(scale(h2, level.step()) * attack / 10);
+    const int64_t gain = tick.step() + ring.step();
+    s[i] = static_cast<int32_t>(scale(h2, gain) * attack / 10);
   }
-  fadeTail(s, 1200);
+  fadeTail(s, 4000);
   return toEightBit(s);
 }
 
@@ -190,7 +207,9 @@ std::vector<int16_t> bassPluck() {
 
 std::vector<int16_t> padEnsemble() {
   std::vector<int32_t> s(kPadFrames);
-  const std::vector<int32_t> a = sawAmplitudes(12, 10);
+  // Up to harmonic 30 of the 64-frame period (below the sample's own Nyquist limit of 32), with
+  // a soft roll-off from harmonic 24: the pad keeps its air above 10 kHz on the higher notes.
+  const std::vector<int32_t> a = sawAmplitudes(30, 24);
   // Steps in 1/2^32 turn per frame: a period of 64 frames, and 128 cycles against 127 and 129.
   constexpr uint32_t kCentre = 1u << 26;
   constexpr uint32_t kFlat = (1u << 19) * 127;

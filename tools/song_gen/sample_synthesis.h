@@ -30,12 +30,13 @@ class Noise {
 // Scales a signal so that its largest magnitude becomes 127 and rounds it to 8-bit values.
 std::vector<int16_t> toEightBit(const std::vector<int32_t>& signal);
 
-// The samples, as 8-bit values (-128..127). The drums are drawn at 33452 frames per second (the
-// rate at which relative note +24 plays C-4); the tonal samples hold whole cycles of 2^k frames,
-// so that C-4 sounds at 261 Hz with relative note 36 - 12 x (8 - k).
+// The samples, as 8-bit values (-128..127). The kick and snare are drawn at 33452 frames per
+// second (the rate at which relative note +24 plays C-4), the hat at 42147 (relative note +28);
+// the tonal samples hold whole cycles of 2^k frames, so that C-4 sounds at 261 Hz with relative
+// note 36 - 12 x (8 - k).
 std::vector<int16_t> kickDrum();   // a sine swept from 170 Hz down to 46 Hz with a noise click
 std::vector<int16_t> snareDrum();  // two swept tones under band-limited noise
-std::vector<int16_t> hiHat();      // high-passed noise with a fast decay
+std::vector<int16_t> hiHat();      // high-passed noise and metal partials: a tick, then a ring
 // Twelve cycles of 256 frames whose harmonics darken cycle by cycle; the last cycle loops.
 std::vector<int16_t> bassPluck();
 // Three band-limited saws of 64-frame period, two detuned by one cycle in 128, over 8192 frames

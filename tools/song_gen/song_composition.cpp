@@ -1,7 +1,8 @@
 // The composition: A minor at 125 beats per minute, 16 rows to the bar, 4 bars to the pattern.
 //
 //   pattern 0  intro   Am F C G   pad swells, soft hats, whole-note bass, a lead teaser
-//   pattern 1  build   Am F C G   four-on-the-floor, eighth-note bass, broken chords, long lead
+//   pattern 1  build   Am F C G   four-on-the-floor, eighth-note bass, broken chords, the main
+//                                 melody's first, softer statement
 //   pattern 2  theme A Am F C G   full groove and the main melody
 //   pattern 3  theme B Am F G E   the answering melody
 //   pattern 4  break   F G Em Am  no kick, gliding bass, slow melody
@@ -25,11 +26,10 @@ constexpr uint8_t kVolumeSlide = 0xA;
 constexpr uint8_t kSetVolume = 0xC;
 constexpr uint8_t kPatternBreak = 0xD;
 constexpr uint8_t kExtended = 0xE;
-constexpr uint8_t kFinePortaUp = 0x10;                      // E1y
-constexpr uint8_t kFinePortaDown = 0x20;                    // E2y
-constexpr uint8_t kFineVolumeUp = 0xA0;                     // EAy
-[[maybe_unused]] constexpr uint8_t kFineVolumeDown = 0xB0;  // EBy
-constexpr uint8_t kNoteDelay = 0xD0;                        // EDy
+constexpr uint8_t kFinePortaUp = 0x10;    // E1y
+constexpr uint8_t kFinePortaDown = 0x20;  // E2y
+constexpr uint8_t kFineVolumeUp = 0xA0;   // EAy
+constexpr uint8_t kNoteDelay = 0xD0;      // EDy
 
 // Volume-column bytes.
 constexpr uint8_t volume(int v) {
@@ -228,6 +228,35 @@ void writeGrooveBass(PatternWriter& w, const Progression& chords) {
   }
 }
 
+// The main melody over Am F C G, at the given volume.
+void writeMainTheme(PatternWriter& w, int vol) {
+  writeMelody(w, {
+                     // Am
+                     {0, "E-5", 4, 0, 0, vol},
+                     {4, "D-5", 2, 0, 0, vol},
+                     {6, "C-5", 2, 0, 0, vol},
+                     {8, "A-4", 6, 0, 0, vol},
+                     {14, "C-5", 1, 0, 0, vol},
+                     {15, "D-5", 1, 0, 0, vol},
+                     // F
+                     {16, "C-5", 4, 0, 0, vol},
+                     {20, "F-5", 2, 0, 0, vol},
+                     {22, "E-5", 2, 0, 0, vol},
+                     {24, "C-5", 4, 0, 0, vol},
+                     {28, "A-4", 4, 0, 0, vol},
+                     // C
+                     {32, "E-5", 4, 0, 0, vol},
+                     {36, "G-5", 4, kTonePorta, 0x10, vol},
+                     {40, "E-5", 2, 0, 0, vol},
+                     {42, "D-5", 2, 0, 0, vol},
+                     {44, "C-5", 4, 0, 0, vol},
+                     // G
+                     {48, "D-5", 10, 0, 0, vol},
+                     {58, "B-4", 2, 0, 0, vol},
+                     {60, "D-5", 3, kTonePorta, 0x08, vol},
+                 });
+}
+
 void writeIntro(xmw::Pattern& p) {
   PatternWriter w(p);
   w.play(0, kKickChannel, n("C-4"), kKick, 34);
@@ -275,10 +304,8 @@ void writeBuild(xmw::Pattern& p) {
   writeChords(w, kTonicProgression, 18, 0, 0);
   writeBrokenChords(w, kTonicProgression, 16, 1);
   w.keyOff(0, kArpChannel);
-  w.keyOff(0, kLeadChannel);
-  writeMelody(
-      w,
-      {{32, "E-5", 16, 0, 0, 34}, {48, "G-5", 4, 0, 0, 34}, {52, "A-5", 10, kTonePorta, 0x0C, 34}});
+  // The main melody arrives here already, before the full groove takes it up.
+  writeMainTheme(w, 34);
   writeEcho(p, 14);
 }
 
@@ -288,31 +315,7 @@ void writeThemeA(xmw::Pattern& p) {
   writeGrooveBass(w, kTonicProgression);
   writeChords(w, kTonicProgression, 22, 0, 0);
   writeBrokenChords(w, kTonicProgression, 22, 0);
-  writeMelody(w, {
-                     // Am
-                     {0, "E-5", 4},
-                     {4, "D-5", 2},
-                     {6, "C-5", 2},
-                     {8, "A-4", 6},
-                     {14, "C-5", 1},
-                     {15, "D-5", 1},
-                     // F
-                     {16, "C-5", 4},
-                     {20, "F-5", 2},
-                     {22, "E-5", 2},
-                     {24, "C-5", 4},
-                     {28, "A-4", 4},
-                     // C
-                     {32, "E-5", 4},
-                     {36, "G-5", 4, kTonePorta, 0x10},
-                     {40, "E-5", 2},
-                     {42, "D-5", 2},
-                     {44, "C-5", 4},
-                     // G
-                     {48, "D-5", 10},
-                     {58, "B-4", 2},
-                     {60, "D-5", 3, kTonePorta, 0x08},
-                 });
+  writeMainTheme(w, 40);
   writeEcho(p, 14);
 }
 
@@ -469,7 +472,7 @@ void addInstruments(xmw::Song& song) {
   song.addInstrument("snare").addSample(
       Sample::eightBit(snareDrum()).withVolume(44).withPitch(24, 0).withPanning(112));
   song.addInstrument("hihat").addSample(
-      Sample::eightBit(hiHat()).withVolume(24).withPitch(24, 0).withPanning(168));
+      Sample::eightBit(hiHat()).withVolume(34).withPitch(28, 0).withPanning(168));
 
   xmw::Instrument& bass = song.addInstrument("bass");
   bass.addSample(Sample::eightBit(bassPluck()).withVolume(40).withPitch(36, 0))
@@ -526,7 +529,7 @@ xmw::Song composeSong() {
   song.speed = 6;
   song.tempo = 125;
   song.flags = 1;
-  song.orders = {0, 0, 1, 1, 2, 3, 2, 3, 4, 4, 5, 2, 3, 2, 3, 0, 1, 4, 1, 2, 3, 2, 5};
+  song.orders = {0, 1, 2, 3, 2, 3, 4, 4, 5, 2, 3, 2, 3, 0, 1, 2, 3, 4, 1, 2, 3, 2, 5};
   song.restartPosition = kRestartPosition;
   for (int i = 0; i < 6; ++i) song.addPattern(kRows);
   writeIntro(song.patterns[0]);

@@ -12,7 +12,7 @@ namespace songgen {
 
 inline constexpr int kChannels = 8;
 inline constexpr int kRows = 64;
-inline constexpr uint8_t kRestartPosition = 4;
+inline constexpr uint8_t kRestartPosition = 9;
 
 // Channels of the arrangement.
 enum Channel : int {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_pacing.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/vid.h"
 
@@ -21,9 +22,17 @@ struct Display {
   int height = 0;
   int bytesPerPixel = 0;
   std::vector<uint8_t> pixels;
-  uint64_t lastPresent = 0;
-  uint64_t frameTicks = 0;  // performance-counter ticks of one display refresh
+  FramePacing pacing;
+  uint64_t sleptMicros = 0;    // the last vertical-blank wait's sleep
+  uint64_t presentMicros = 0;  // how long the last present took
 } display;
+
+// The frame trace (VABRIX_FRAME_TRACE=path): one line per presented frame.
+struct FrameTrace {
+  std::FILE* file = nullptr;
+  uint64_t start = 0;
+  uint32_t frames = 0;
+} frameTrace;
 
 int deviceToken;
 int surfaceToken;
@@ -38,15 +47,45 @@ bool refusedByRequest(uint32_t width, uint32_t height, uint32_t bits) {
   return all.find("," + mode + ",") != std::string::npos || all.find(",all,") != std::string::npos;
 }
 
+uint64_t nowMicros() {
+  return framePacingMicros(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
+}
+
+void openFrameTrace() {
+  const char* path = std::getenv("VABRIX_FRAME_TRACE");
+  if (path == nullptr || path[0] == '\0' || frameTrace.file != nullptr) return;
+  frameTrace.file = std::fopen(path, "w");
+  if (frameTrace.file == nullptr) {
+    std::fprintf(stderr, "vabrix: cannot write the frame trace %s: %s\n", path,
+                 std::strerror(errno));
+    return;
+  }
+  std::fputs(kFrameTraceHeader, frameTrace.file);
+  std::fflush(frameTrace.file);
+  frameTrace.start = nowMicros();
+}
+
+void traceFrame() {
+  if (frameTrace.file == nullptr) return;
+  char line[kFrameTraceLineMax];
+  framePacingTraceLine(line, frameTrace.frames++, nowMicros() - frameTrace.start,
+                       display.sleptMicros, display.presentMicros);
+  std::fputs(line, frameTrace.file);
+  std::fflush(frameTrace.file);
+}
+
 void present() {
   if (display.texture == nullptr) return;
+  const uint64_t issued = nowMicros();
   SDL_UpdateTexture(display.texture, nullptr, display.pixels.data(),
                     display.width * display.bytesPerPixel);
   SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
   SDL_RenderClear(display.renderer);
   SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
   SDL_RenderPresent(display.renderer);
-  display.lastPresent = SDL_GetPerformanceCounter();
+  const uint64_t returned = nowMicros();
+  display.presentMicros = returned - issued;
+  framePacingAfterPresent(display.pacing, issued, returned);
 }
 
 }  // namespace
@@ -68,7 +107,7 @@ int32_t vidSetCooperativeLevel(VideoDevice*, WindowHandle window) {
   if (window == nullptr || w == nullptr) return kFailed;
   // Full screen at desktop resolution. Without a window manager a full-screen window keeps
   // its own size, so the borderless window is also sized to the desktop at the origin.
-  SDL_DisplayMode desktop;
+  SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
     SDL_SetWindowPosition(w, 0, 0);
     SDL_SetWindowSize(w, desktop.w, desktop.h);
@@ -78,8 +117,9 @@ int32_t vidSetCooperativeLevel(VideoDevice*, WindowHandle window) {
   display.renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
   if (display.renderer == nullptr) display.renderer = SDL_CreateRenderer(w, -1, 0);
   if (display.renderer == nullptr) return kFailed;
-  const int refresh = desktop.refresh_rate > 0 ? desktop.refresh_rate : 60;
-  display.frameTicks = SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refresh);
+  // The display's reported rate; 0 (unknown) counts as 60 Hz.
+  display.pacing = framePacingFor(desktop.refresh_rate);
+  openFrameTrace();
   return 0;
 }
 
@@ -125,14 +165,14 @@ void vidColourFill(VideoSurface*, uint32_t colour) {
 }
 
 void vidWaitVerticalBlank(VideoDevice*) {
-  // The present waits for the vertical blank where vsync works. Where a driver reports vsync
-  // but does not wait, this keeps presents at least one refresh apart.
-  if (display.lastPresent == 0) return;
-  const uint64_t due = display.lastPresent + display.frameTicks;
-  for (uint64_t now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter()) {
-    const uint64_t ms = (due - now) * 1000 / SDL_GetPerformanceFrequency();
-    if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
-  }
+  const uint64_t now = nowMicros();
+  const uint64_t until = framePacingBeforePresent(display.pacing, now);
+  display.sleptMicros = 0;
+  // Whole milliseconds, rounded down: ending a little early costs nothing (the schedule does not
+  // move, and a present that waits for the blank waits the rest), ending late could miss a blank.
+  if (until <= now + 1000) return;
+  SDL_Delay(static_cast<Uint32>((until - now) / 1000));
+  display.sleptMicros = nowMicros() - now;
 }
 
 int32_t vidLock(VideoSurface*, SurfaceDesc* desc) {
@@ -144,6 +184,7 @@ int32_t vidLock(VideoSurface*, SurfaceDesc* desc) {
 
 void vidUnlock(VideoSurface*, void*) {
   present();
+  traceFrame();
 }
 
 void vidRestore(VideoSurface*) {}
@@ -156,4 +197,6 @@ void vidRelease(VideoDevice*) {
   display.texture = nullptr;
   display.renderer = nullptr;
   if (sdl::window() != nullptr) SDL_SetWindowFullscreen(sdl::window(), 0);
+  if (frameTrace.file != nullptr) std::fclose(frameTrace.file);
+  frameTrace.file = nullptr;
 }

@@ -1,11 +1,16 @@
 // The display on Windows: DirectDraw's first interfaces (IDirectDraw, IDirectDrawSurface),
 // exclusive full screen, the three-argument display mode, one primary surface written in place.
+// The vertical-blank wait keeps one frame per refresh also where the driver's wait returns at
+// once (see platform/frame_pacing.h).
 #include "platform/win32/win32_backend.h"
 // The backend header comes first.
 #include <ddraw.h>
+#include <mmsystem.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "platform/frame_pacing.h"
 #include "platform/vid.h"
 
 namespace {
@@ -27,9 +32,81 @@ static_assert(kCooperativeFlags == 0x51);
 static_assert(sizeof(DDSURFACEDESC) == 108);
 static_assert(sizeof(DDBLTFX) == 100);
 
+struct Pacing {
+  FramePacing schedule;
+  uint64_t counterFrequency = 0;
+  bool timerRaised = false;   // the system timer ticks every millisecond while the display is held
+  uint64_t sleptMicros = 0;   // the last vertical-blank wait's sleep
+  uint64_t driverMicros = 0;  // how long the last WaitForVerticalBlank took
+} pacing;
+
+// The frame trace (VABRIX_FRAME_TRACE=path): one line per presented frame.
+struct FrameTrace {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  uint64_t start = 0;
+  uint32_t frames = 0;
+} frameTrace;
+
+uint64_t nowMicros() {
+  LARGE_INTEGER count;
+  QueryPerformanceCounter(&count);
+  return framePacingMicros(static_cast<uint64_t>(count.QuadPart), pacing.counterFrequency);
+}
+
+void writeTrace(const char* text, int length) {
+  DWORD written = 0;
+  WriteFile(frameTrace.file, text, static_cast<DWORD>(length), &written, nullptr);
+}
+
+void openFrameTrace() {
+  char path[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableA("VABRIX_FRAME_TRACE", path, sizeof path);
+  if (length == 0 || length >= sizeof path) return;
+  frameTrace.file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (frameTrace.file == INVALID_HANDLE_VALUE) {
+    char what[MAX_PATH + 48];
+    std::snprintf(what, sizeof what, "cannot write the frame trace %s (error)", path);
+    win32::traceResult(what, static_cast<int32_t>(GetLastError()));
+    return;
+  }
+  writeTrace(kFrameTraceHeader, static_cast<int>(std::strlen(kFrameTraceHeader)));
+  frameTrace.start = nowMicros();
+}
+
+void traceFrame() {
+  if (frameTrace.file == INVALID_HANDLE_VALUE) return;
+  char line[kFrameTraceLineMax];
+  const int length = framePacingTraceLine(line, frameTrace.frames++, nowMicros() - frameTrace.start,
+                                          pacing.sleptMicros, pacing.driverMicros);
+  writeTrace(line, length);
+}
+
+// The refresh rate the display reports: DirectDraw's monitor frequency, else the current
+// display settings; 0 when neither knows it (the schedule then takes 60 Hz).
+int32_t reportedRefresh(IDirectDraw* directDraw) {
+  DWORD frequency = 0;
+  if (directDraw->GetMonitorFrequency(&frequency) == DD_OK && frequency >= kMinRefreshHz &&
+      frequency <= kMaxRefreshHz) {
+    return static_cast<int32_t>(frequency);
+  }
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
+    return static_cast<int32_t>(mode.dmDisplayFrequency);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int32_t vidCreate(VideoDevice** device) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  pacing.counterFrequency = static_cast<uint64_t>(frequency.QuadPart);
+  pacing.schedule = framePacingFor(0);
+  if (!pacing.timerRaised) pacing.timerRaised = timeBeginPeriod(1) == TIMERR_NOERROR;
+  openFrameTrace();
   IDirectDraw* directDraw = nullptr;
   const HRESULT result = DirectDrawCreate(nullptr, &directDraw, nullptr);
   win32::traceResult("DirectDrawCreate", result);
@@ -51,6 +128,12 @@ int32_t vidSetDisplayMode(VideoDevice* device, uint32_t width, uint32_t height,
   std::snprintf(what, sizeof what, "SetDisplayMode %lux%lux%lu", static_cast<unsigned long>(width),
                 static_cast<unsigned long>(height), static_cast<unsigned long>(bitsPerPixel));
   win32::traceResult(what, result);
+  if (result == DD_OK) {
+    pacing.schedule = framePacingFor(reportedRefresh(toDirectDraw(device)));
+    std::snprintf(what, sizeof what, "refresh %lu Hz",
+                  static_cast<unsigned long>(pacing.schedule.refreshHz));
+    win32::traceResult(what, 0);
+  }
   return result;
 }
 
@@ -95,7 +178,17 @@ void vidColourFill(VideoSurface* surface, uint32_t colour) {
 }
 
 void vidWaitVerticalBlank(VideoDevice* device) {
+  const uint64_t issued = nowMicros();
   toDirectDraw(device)->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  const uint64_t returned = nowMicros();
+  pacing.driverMicros = returned - issued;
+  pacing.sleptMicros = 0;
+  // A wait that returned early (some drivers, virtual machines and Wine return at once) is
+  // completed by sleeping until the refresh the schedule expects.
+  const uint64_t until = framePacingAfterBlankWait(pacing.schedule, issued, returned);
+  if (until <= returned) return;
+  Sleep(static_cast<DWORD>((until - returned + 999) / 1000));
+  pacing.sleptMicros = nowMicros() - returned;
 }
 
 int32_t vidLock(VideoSurface* surface, SurfaceDesc* desc) {
@@ -116,6 +209,7 @@ int32_t vidLock(VideoSurface* surface, SurfaceDesc* desc) {
 
 void vidUnlock(VideoSurface* surface, void* address) {
   toSurface(surface)->Unlock(address);
+  traceFrame();
 }
 
 void vidRestore(VideoSurface* surface) {
@@ -128,4 +222,8 @@ void vidReleaseSurface(VideoSurface* surface) {
 
 void vidRelease(VideoDevice* device) {
   if (device != nullptr) toDirectDraw(device)->Release();
+  if (pacing.timerRaised) timeEndPeriod(1);
+  pacing.timerRaised = false;
+  if (frameTrace.file != INVALID_HANDLE_VALUE) CloseHandle(frameTrace.file);
+  frameTrace.file = INVALID_HANDLE_VALUE;
 }

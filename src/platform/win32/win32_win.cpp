@@ -1,5 +1,6 @@
 // The window and its messages on Windows. Message numbers, keys and parameters pass through
-// unchanged: the class's window procedure hands every message straight to the shell's.
+// unchanged: the class's window procedure hands every message straight to the shell's (and
+// turns Alt-F4 into the close command, see procedureAdapter).
 #include "platform/win32/win32_backend.h"
 // The backend header comes first.
 #include "platform/win.h"
@@ -16,10 +17,20 @@ HWND toHwnd(WindowHandle window) {
   return reinterpret_cast<HWND>(window);
 }
 
+// Bit 29 of a key message's lParam: ALT was held when the key went down.
+constexpr LPARAM kAltHeld = LPARAM{1} << 29;
+
 // The system calls window procedures with the WINAPI convention; the shell's procedure is an
-// ordinary function, so this adapter sits in between and changes nothing.
+// ordinary function, so this adapter sits in between. It adds one thing: Alt-F4 posts the
+// system's close command. The system would make that command in the default processing of the
+// key, which the shell's procedure gives no system key; so, as on the other platforms, Alt-F4
+// still closes the window (through WM_DESTROY and the shutdown), also under -nok. Every other
+// system key reaches the shell's procedure alone, with no default processing.
 LRESULT CALLBACK procedureAdapter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (shellProcedure == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_SYSKEYDOWN && wParam == VK_F4 && (lParam & kAltHeld) != 0) {
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
   return shellProcedure(reinterpret_cast<WindowHandle>(window), message, wParam, lParam);
 }
 
