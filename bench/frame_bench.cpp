@@ -13,11 +13,9 @@ namespace {
 void setUpDisplayAt(uint32_t depth) {
   fake::reset();
   fake::state().acceptedModes = {{320, 240, depth}};
-  static int window;
   shellState = ShellState{};
-  shellState.window = reinterpret_cast<WindowHandle>(&window);
   shellState.noSound = 1;
-  setUpDisplay();
+  startIntro();
 }
 
 void composeFrameAt(benchmark::State& state) {

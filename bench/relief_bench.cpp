@@ -56,12 +56,7 @@ void BM_DrawReliefCentre24(benchmark::State& state) {
 void BM_PictureStartUp(benchmark::State& state) {
   displayState.modeDepth = 32;
   for (auto _ : state) {
-    decodeSweepAndFont();
-    decodeSpriteAndRelief();
-    decodeFlares();
-    buildReliefMaps();
-    buildPaletteSequence();
-    buildMultiplyTable();
+    preparePictures();
     benchmark::ClobberMemory();
   }
 }

@@ -28,16 +28,20 @@ void initIntro() {
   frameInfo.inkColour = 1;
   frameInfo.paperColour = 255;
 
+  preparePictures();
+
+  bumpFrame = 0;
+  motionState.lightX = 0;
+  motionState.lightRow = 0;
+}
+
+void preparePictures() {
   decodeSweepAndFont();
   decodeSpriteAndRelief();
   decodeFlares();
   buildReliefMaps();
   buildPaletteSequence();
   buildMultiplyTable();
-
-  bumpFrame = 0;
-  motionState.lightX = 0;
-  motionState.lightRow = 0;
 }
 
 void moveLight() {

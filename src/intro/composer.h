@@ -48,6 +48,10 @@ int32_t introBytesPerPixel();
 // Fills FrameInfo and runs every precalculation; once, during display set-up.
 void initIntro();
 
+// Decodes the pictures and builds the relief maps, palettes and multiply table for
+// frameInfo.depth; part of initIntro.
+void preparePictures();
+
 // Draws one whole frame into the BackBuffer and advances every animation by one step.
 void composeFrame();
 

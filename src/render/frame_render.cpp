@@ -17,8 +17,6 @@
 #endif
 
 #include "display/display_state.h"
-#include "display/info_bar.h"
-#include "intro/composer.h"
 #include "intro/embedded_assets.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win.h"
@@ -41,16 +39,8 @@ bool setUpIntro(const RenderOptions& options) {
   fakeState.acceptedModes = {{options.modeWidth, options.modeHeight, depth}};
   shellState = ShellState{};
   shellState.noSound = 1;
-
-  WindowClass windowClass;
-  windowClass.procedure = windowProc;
-  windowClass.className = kWindowClassName;
-  windowClass.iconResource = kIconResource;
-  winRegisterClass(windowClass);
-  shellState.window = winCreateWindow(kWindowClassName, kWindowTitle, nullptr);
-  winShow(shellState.window);
   try {
-    setUpDisplay();
+    startIntro();
   } catch (const ProcessExit&) {
     const std::string message =
         fakeState.messageBoxes.empty() ? "unknown failure" : fakeState.messageBoxes.back().text;
@@ -66,10 +56,7 @@ bool setUpIntro(const RenderOptions& options) {
 // display.
 void renderOneFrame(uint64_t frame) {
   fake::state().time = static_cast<uint32_t>(100000 + frame * 1000 / kFramesPerSecond);
-  composeFrame();
-  shellState.frameCount += 1;
-  if (infoBar.barOn == 1) drawInfoBar();
-  presentFrame();
+  runIntroFrame();
 }
 
 uint32_t surfaceBytesPerPixel() {

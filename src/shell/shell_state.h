@@ -1,4 +1,4 @@
-// The loader shell's global record and its entry points.
+// The shell's global record and its entry points.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +31,21 @@ inline constexpr const char* kHelpText =
     "Disable sound\r\n-nok     Disable keys/mouse (Alt-F4 to quit)\r\n";
 inline constexpr uint32_t kIconResource = 200;
 
-// Process entry: the start-up, then the main loop. Never returns.
-[[noreturn]] void runLoader();
+// Process entry: startIntroProcess, then the main loop. Never returns.
+[[noreturn]] void runIntro();
 
-// The start-up: option scan, window, display set-up, music. Returns ready for the main loop.
-void startLoader();
+// The process's start-up: module handle, option scan, then startIntro. Returns ready for the
+// main loop.
+void startIntroProcess();
+
+// The intro's start-up, shared by every host (the process, the offline renderer, tests and
+// benchmarks): window class, window, display set-up (which runs initIntro), and the music unless
+// shellState.noSound is 1.
+void startIntro();
+
+// One frame of the intro, shared by every host: compose it, count it, draw the info bar when
+// it is on, present it.
+void runIntroFrame();
 
 // What one pass of the main loop did.
 enum class LoopPass {

@@ -40,7 +40,7 @@ TEST_F(MainLoopTest, EscPresentsOneMoreFrameThenShutsDownInOrder) {
     presentedAtEsc = fake::state().presented;
     fake::post(WM_KEYDOWN, VK_ESCAPE);
   });
-  const uint32_t code = runLoaderToExit();
+  const uint32_t code = runIntroToExit();
   const fake::State& s = fake::state();
   EXPECT_EQ(code, static_cast<uint32_t>(VK_ESCAPE));  // wParam of the last message taken
   EXPECT_EQ(s.presented, presentedAtEsc + 1);
@@ -60,13 +60,13 @@ TEST_F(MainLoopTest, AMouseReleaseEndsWithTheReleaseMessagesParameter) {
     fake::post(WM_KEYDOWN, VK_ESCAPE);
     fake::post(WM_LBUTTONUP, 0);
   });
-  EXPECT_EQ(runLoaderToExit(), 0u);
+  EXPECT_EQ(runIntroToExit(), 0u);
   EXPECT_EQ(fake::state().presented, 2u);
 }
 
 TEST_F(MainLoopTest, StartUpRegistersShowsAndTakesTheFirstMode) {
   atFrame(1, [] { fake::post(WM_KEYDOWN, VK_ESCAPE); });
-  runLoaderToExit();
+  runIntroToExit();
   const fake::State& s = fake::state();
   EXPECT_EQ(s.className, "VABRIX iNTRO LOADER");
   EXPECT_EQ(s.iconResource, 200u);
@@ -104,7 +104,7 @@ TEST_F(MainLoopTest, AnInactiveApplicationComposesNothingUntilReactivated) {
       }
     }
   };
-  runLoaderToExit();
+  runIntroToExit();
   const fake::State& s = fake::state();
   EXPECT_GE(s.waitCount, 3);
   EXPECT_EQ(presentedWhenInactive, 2u);
@@ -114,7 +114,7 @@ TEST_F(MainLoopTest, AnInactiveApplicationComposesNothingUntilReactivated) {
 
 TEST_F(MainLoopTest, DestroyShutsDownAtOnceWithoutAnotherFrame) {
   atFrame(2, [] { fake::post(WM_DESTROY); });
-  EXPECT_EQ(runLoaderToExit(), 0u);
+  EXPECT_EQ(runIntroToExit(), 0u);
   EXPECT_EQ(fake::state().presented, 2u);
   EXPECT_TRUE(fake::state().displayReleased);
   EXPECT_EQ(fake::state().colourFills, 2);
@@ -126,14 +126,14 @@ TEST_F(MainLoopTest, ACloseCommandEndsThroughDestroyEvenUnderNok) {
     fake::post(WM_KEYDOWN, VK_ESCAPE);  // ignored under -nok
     fake::post(WM_SYSCOMMAND, SC_CLOSE);
   });
-  EXPECT_EQ(runLoaderToExit(), static_cast<uint32_t>(SC_CLOSE));
+  EXPECT_EQ(runIntroToExit(), static_cast<uint32_t>(SC_CLOSE));
   EXPECT_EQ(fake::state().presented, 1u);
   EXPECT_TRUE(fake::state().displayReleased);
 }
 
 TEST_F(MainLoopTest, AQuitMessageEndsAtOnceWithoutShutdown) {
   atFrame(1, [] { fake::post(WM_QUIT, 42); });
-  EXPECT_EQ(runLoaderToExit(), 42u);
+  EXPECT_EQ(runIntroToExit(), 42u);
   EXPECT_EQ(fake::state().colourFills, 1);
   EXPECT_FALSE(fake::state().displayReleased);
   EXPECT_FALSE(fake::state().windowHidden);
@@ -161,14 +161,14 @@ TEST_F(MainLoopTest, TheFrameIntervalHoldsComposingBack) {
       if (polls == 16) s.time += 10;
     }
   };
-  runLoaderToExit();
+  runIntroToExit();
   EXPECT_EQ(s.presented, 3u);
 }
 
 TEST_F(MainLoopTest, ARefusedDisplayShowsTheFatalBoxAndTouchesNoSound) {
   fake::state().commandLine = "\"vabrix\"";
   fake::state().acceptedModes.clear();
-  EXPECT_EQ(runLoaderToExit(), 0u);
+  EXPECT_EQ(runIntroToExit(), 0u);
   const fake::State& s = fake::state();
   ASSERT_EQ(s.messageBoxes.size(), 1u);
   EXPECT_EQ(s.messageBoxes[0].text, "FATAL: UNABLE TO SET DiSPLAY MODE.");
@@ -191,7 +191,7 @@ TEST_F(MainLoopTest, TheSongPlaysFromStartUpAndStopsAtShutdown) {
                           fake::sound().liveThreads == 1 && fake::sound().playing;
     fake::post(WM_KEYDOWN, VK_ESCAPE);
   });
-  EXPECT_EQ(runLoaderToExit(), static_cast<uint32_t>(VK_ESCAPE));
+  EXPECT_EQ(runIntroToExit(), static_cast<uint32_t>(VK_ESCAPE));
   EXPECT_TRUE(playingDuringFrames);
   const fake::SoundState& snd = fake::sound();
   EXPECT_EQ(snd.threadsCreated, 1);
@@ -206,7 +206,7 @@ TEST_F(MainLoopTest, TheSongPlaysFromStartUpAndStopsAtShutdown) {
 
 TEST_F(MainLoopTest, NoSoundTouchesNeitherThePlayerNorTheOutput) {
   atFrame(1, [] { fake::post(WM_KEYDOWN, VK_ESCAPE); });
-  runLoaderToExit();
+  runIntroToExit();
   EXPECT_EQ(fake::sound().threadsCreated, 0);
   EXPECT_FALSE(fake::sound().deviceOpen);
   EXPECT_EQ(fake::sound().stops, 0);

@@ -33,10 +33,8 @@ void resetIntroLayers() {
 
 void setUpFakeDisplay(uint32_t width, uint32_t height, uint32_t depth) {
   fake::state().acceptedModes = {{width, height, depth}};
-  static int window;
-  shellState.window = reinterpret_cast<WindowHandle>(&window);
   shellState.noSound = 1;
-  setUpDisplay();
+  startIntro();
 }
 
 uint64_t hashBytes(const uint8_t* data, uint64_t size) {

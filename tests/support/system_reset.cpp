@@ -31,9 +31,9 @@ void resetSystem() {
   std::memset(digitBuffer, '0', sizeof digitBuffer);
 }
 
-uint32_t runLoaderToExit() {
+uint32_t runIntroToExit() {
   try {
-    runLoader();
+    runIntro();
   } catch (const ProcessExit& exit) {
     return exit.code;
   }

@@ -8,4 +8,4 @@
 void resetSystem();
 
 // Runs the loader's entry until the process would end; returns the exit code.
-uint32_t runLoaderToExit();
+uint32_t runIntroToExit();

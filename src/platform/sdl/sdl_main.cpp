@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
     line.push_back(' ');
     line.append(argv[i]);
   }
-  runLoader();
+  runIntro();
 }

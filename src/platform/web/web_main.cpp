@@ -23,7 +23,7 @@ extern "C" {
 // The start-up: options, window, display, music (its output starts at the first pull).
 EMSCRIPTEN_KEEPALIVE void webStart() {
   web::runThreadAsSteps(mixingThread, mixingStep);
-  startLoader();
+  startIntroProcess();
 }
 
 // One animation frame: main-loop passes until a frame was presented, the loop waits for input

@@ -3,5 +3,5 @@
 #include "shell/shell_state.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  runLoader();
+  runIntro();
 }

@@ -1,4 +1,5 @@
-// Process entry, the option scan, the main loop and the frame-rate measurement.
+// Process entry, the option scan, the shared start-up and frame, the main loop and the
+// frame-rate measurement.
 #include <cstring>
 
 #include "audio/playback.h"
@@ -49,15 +50,18 @@ void scanOptions() {
   }
 }
 
-void runLoader() {
-  startLoader();
+void runIntro() {
+  startIntroProcess();
   runMainLoop();
 }
 
-void startLoader() {
+void startIntroProcess() {
   shellState.instance = sysModuleHandle();
   scanOptions();
+  startIntro();
+}
 
+void startIntro() {
   WindowClass windowClass;
   windowClass.procedure = windowProc;
   windowClass.instance = shellState.instance;
@@ -71,6 +75,13 @@ void startLoader() {
 
   setUpDisplay();
   if (shellState.noSound != 1) startPlayback();
+}
+
+void runIntroFrame() {
+  composeFrame();
+  shellState.frameCount += 1;
+  if (infoBar.barOn == 1) drawInfoBar();
+  presentFrame();
 }
 
 void runMainLoop() {
@@ -94,10 +105,7 @@ LoopPass runMainLoopPass() {
   const uint32_t now = sysMilliseconds();
   if (shellState.frameInterval <= now - shellState.lastFrameTime) {
     shellState.lastFrameTime = now;
-    composeFrame();
-    shellState.frameCount += 1;
-    if (infoBar.barOn == 1) drawInfoBar();
-    presentFrame();
+    runIntroFrame();
     pass = LoopPass::kFrame;
   }
   if (shellState.exitState == -1) shutDown();
