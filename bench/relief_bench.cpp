@@ -3,12 +3,16 @@
 
 #include "display/display_state.h"
 #include "intro/composer.h"
+#include "intro/frame.h"
 #include "intro/layers.h"
+#include "intro/motion_paths.h"
+#include "intro/relief.h"
 
 namespace {
 
 void prepareRelief(uint32_t depth) {
   displayState.modeDepth = depth;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   decodeSpriteAndRelief();
   buildReliefMaps();
   buildPaletteSequence();
@@ -55,6 +59,7 @@ void BM_DrawReliefCentre24(benchmark::State& state) {
 // Decoding, relief maps, palettes and the multiply table, as initIntro runs them.
 void BM_PictureStartUp(benchmark::State& state) {
   displayState.modeDepth = 32;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   for (auto _ : state) {
     preparePictures();
     benchmark::ClobberMemory();

@@ -5,6 +5,7 @@
 #include "display/info_font.h"
 #include "intro/composer.h"
 #include "intro/embedded_assets.h"
+#include "intro/frame.h"
 #include "music/player.h"
 #include "platform/sys.h"
 #include "platform/vid.h"

@@ -6,8 +6,8 @@
 
 #include "display/display_state.h"
 #include "display/info_font.h"
-#include "intro/composer.h"
 #include "intro/embedded_assets.h"
+#include "intro/frame.h"
 
 InfoBar infoBar{.scrollText = reinterpret_cast<const char*>(kScrollText)};
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "intro/composer.h"
+#include "intro/frame.h"
 
 const char infoCharset[kInfoGlyphCount + 1] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ@.:/-";
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "display/display_state.h"
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "platform/vid.h"
 #include "shell/shell_state.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "intro/composer.h"
 #include "intro/embedded_assets.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
 
@@ -136,7 +136,7 @@ void decodeSweepAndFont() {
   convertFontPicture(kFontPicture, static_cast<size_t>(kFontWidth) * kFontHeight, kFontPalette,
                      FontPixels);
   convertTgaFile(kSweepPictureTga, kSweepPictureTgaSize, kSweepWidth, kSweepHeight,
-                 introBytesPerPixel(), SweepPixels, SweepMask);
+                 frameBytesPerPixel(), SweepPixels, SweepMask);
 }
 
 void decodeSpriteAndRelief() {
@@ -147,7 +147,7 @@ void decodeSpriteAndRelief() {
 }
 
 void decodeFlares() {
-  const int32_t bytesPerPixel = introBytesPerPixel();
+  const int32_t bytesPerPixel = frameBytesPerPixel();
   convertTgaFile(kFlarePicture1Tga, kFlarePicture1TgaSize, kFlareSize, kFlareSize, bytesPerPixel,
                  FlarePixels[0], nullptr);
   convertTgaFile(kFlarePicture2Tga, kFlarePicture2TgaSize, kFlareSize, kFlareSize, bytesPerPixel,

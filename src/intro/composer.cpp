@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "display/display_state.h"
+#include "display/info_bar.h"
+#include "intro/frame.h"
 #include "intro/layers.h"
+#include "intro/motion_paths.h"
+#include "intro/relief.h"
+#include "intro/small_layers.h"
 #include "shell/shell_state.h"
 
 alignas(16) uint8_t BackBuffer[kBackBufferBytes];
 FrameInfo frameInfo;
 MotionState motionState;
-int32_t bumpFrame = 0;
-
-int32_t introBytesPerPixel() {
-  return displayState.modeDepth == 32 ? 4 : 3;
-}
 
 void initIntro() {
   frameInfo.buffer = BackBuffer;
@@ -51,13 +51,13 @@ void moveLight() {
   m.anchorAX = (x >> 1) + 160;
   m.anchorBX = (x >> 4) + 160;
   m.lightX = x + 160;
-  m.pathIndexX = m.pathIndexX == kPathXLength - 1 ? 0 : m.pathIndexX + 1;
+  m.pathIndexX = nextPathIndex(m.pathIndexX, kPathXLength);
 
   const int32_t h = PathY[m.pathIndexY] >> 1;
   m.anchorARow = ((h >> 1) + 120) * kFrameWidth;
   m.anchorBRow = ((h >> 4) + 120) * kFrameWidth;
   m.lightRow = (h + 120) * kFrameWidth;
-  m.pathIndexY = m.pathIndexY == kPathYLength - 1 ? 0 : m.pathIndexY + 1;
+  m.pathIndexY = nextPathIndex(m.pathIndexY, kPathYLength);
 }
 
 void composeFrame() {
@@ -69,6 +69,7 @@ void composeFrame() {
   drawTrailFlares();
   drawSprite();
   drawGlowStrip();
+  infoBar.statusNumber = sweepStatusNumber;
   bumpFrame = (bumpFrame + 1) % 16;
   moveLight();
   // Exit hook: an exit request becomes the final state after this frame.

@@ -3,9 +3,10 @@
 
 #include <cstddef>
 
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
+#include "intro/motion_paths.h"
 #include "intro/pixel_blend.h"
 
 TrailFlare trailFlares[kTrailFlareCount] = {kInitialTrailFlares[0], kInitialTrailFlares[1],
@@ -73,15 +74,10 @@ void addRows(const Span& columns, const Span& rows, const uint8_t* picture, int3
 #endif
     for (; done < rowBytes; done += BytesPerPixel) {
       for (int k = 0; k < 3; ++k) {  // blue, green, red; a fourth byte is left alone
-        const uint32_t sum = uint32_t{out[done + k]} + scale[in[done + k]];
-        out[done + k] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+        out[done + k] = addSaturated(out[done + k], scale[in[done + k]]);
       }
     }
   }
-}
-
-int64_t magnitude(int64_t v) {
-  return v < 0 ? -v : v;
 }
 
 // Twice the point's distance from the centre column or from the centre row, whichever is
@@ -113,7 +109,7 @@ void addFlare(int32_t centreX, int32_t centreY, const uint8_t* picture, int32_t 
   // Strengths outside 0 to 255 would select a row outside the multiply table.
   if (strength < 0) strength = 0;
   if (strength > 255) strength = 255;
-  if (introBytesPerPixel() == 4) {
+  if (frameBytesPerPixel() == 4) {
     addRows<4>(columns, rows, picture, strength);
   } else {
     addRows<3>(columns, rows, picture, strength);
@@ -138,8 +134,8 @@ void drawTrailFlares() {
   // Each record then moves one step along the light's own paths.
   for (TrailFlare& t : trailFlares) {
     t.x = PathX[t.pathIndexX] + kFrameWidth / 2;
-    t.pathIndexX = t.pathIndexX == kPathXLength - 1 ? 0 : t.pathIndexX + 1;
+    t.pathIndexX = nextPathIndex(t.pathIndexX, kPathXLength);
     t.y = (PathY[t.pathIndexY] >> 1) + kFrameHeight / 2;
-    t.pathIndexY = t.pathIndexY == kPathYLength - 1 ? 0 : t.pathIndexY + 1;
+    t.pathIndexY = nextPathIndex(t.pathIndexY, kPathYLength);
   }
 }

@@ -23,6 +23,10 @@ inline uint8_t subtractSaturated(uint8_t a, uint32_t b) {
   return static_cast<uint8_t>(a > b ? a - b : 0);
 }
 
+inline int64_t magnitude(int64_t v) {
+  return v < 0 ? -v : v;
+}
+
 #if VABRIX_PIXEL_SIMD
 // The blue, green and red bytes of four 4-byte pixels; the fourth byte of each is left out.
 inline __m128i colourBytes4() {
@@ -125,3 +129,36 @@ inline Pixels3x16 packPixels3x16(__m128i a, __m128i b, __m128i c, __m128i d) {
            _mm_or_si128(_mm_srli_si128(pc, 8), _mm_slli_si128(pd, 4))}};
 }
 #endif
+
+// The masked half-strength add: half of each colour byte of the picture's pixel is added to the
+// frame's, saturating, where the mask byte is not zero. count pixels of Bytes bytes each in the
+// frame and in the picture; a fourth byte is left alone.
+template <int Bytes>
+inline void addHalfMasked(uint8_t* frame, const uint8_t* picture, const uint8_t* mask,
+                          int32_t count) {
+  int32_t x = 0;
+#if VABRIX_PIXEL_SIMD
+  if constexpr (Bytes == 4) {
+    for (; x + 4 <= count; x += 4) {
+      const __m128i add = _mm_and_si128(halfBytes(load16(picture + x * 4)), pixelMask4(mask + x));
+      store16(frame + x * 4, _mm_adds_epu8(load16(frame + x * 4), add));
+    }
+  } else {
+    // Sixteen 3-byte pixels at a time, the mask widened by table look-up.
+    for (; x + 16 <= count; x += 16) {
+      __m128i m[3];
+      pixelMasks3x16(mask + x, m);
+      for (int k = 0; k < 3; ++k) {
+        const __m128i add = _mm_and_si128(halfBytes(load16(picture + x * 3 + 16 * k)), m[k]);
+        store16(frame + x * 3 + 16 * k, _mm_adds_epu8(load16(frame + x * 3 + 16 * k), add));
+      }
+    }
+  }
+#endif
+  for (; x < count; ++x) {
+    if (mask[x] == 0) continue;
+    const uint8_t* p = picture + x * Bytes;
+    uint8_t* f = frame + x * Bytes;
+    for (int b = 0; b < 3; ++b) f[b] = addSaturated(f[b], p[b] >> 1);
+  }
+}

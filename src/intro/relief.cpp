@@ -5,12 +5,15 @@
 #include <cstddef>
 #include <cstring>
 
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "intro/layers.h"
+#include "intro/motion_paths.h"
+#include "intro/pixel_blend.h"
 
 int32_t ReliefOffsets[kReliefFrameCount][kReliefPixels];
 uint8_t LightMap[kLightMapRows * kReliefWidth];
 int32_t paletteStep = 0;
+int32_t bumpFrame = 0;
 
 namespace {
 
@@ -112,10 +115,6 @@ void drawReliefWindow(int32_t first, int32_t end, int32_t lightColumn, int64_t l
   }
 }
 
-int64_t magnitude(int64_t v) {
-  return v < 0 ? -v : v;
-}
-
 }  // namespace
 
 void buildReliefOffsets(const uint8_t* bitmap, uint8_t* heights, int32_t* offsets) {
@@ -170,7 +169,7 @@ void drawRelief() {
       lightColumn + kReliefWidth / 2 < kReliefWidth ? lightColumn + kReliefWidth / 2 : kReliefWidth;
   if (first >= end) return;
 
-  if (introBytesPerPixel() == 4) {
+  if (frameBytesPerPixel() == 4) {
     drawReliefWindow<4>(static_cast<int32_t>(first), static_cast<int32_t>(end),
                         static_cast<int32_t>(lightColumn), lightRow);
   } else {

@@ -23,6 +23,8 @@ extern int32_t ReliefOffsets[kReliefFrameCount][kReliefPixels];
 extern uint8_t LightMap[kLightMapRows * kReliefWidth];
 // The palette of the PaletteSequence that the last drawn relief used, 0 to 42.
 extern int32_t paletteStep;
+// The relief picture shown, 0 to 15; the composer advances it once per frame.
+extern int32_t bumpFrame;
 
 // One relief frame: the height map of `bitmap` (40 bytes per row, leftmost pixel in the most
 // significant bit) is built in `heights` (76800 bytes of scratch), blurred three times in

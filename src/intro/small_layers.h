@@ -21,7 +21,8 @@ extern const uint8_t* SpriteFrames;
 extern const uint8_t* GlowFrames;
 
 extern int32_t sweepIndex;
-extern int32_t spriteFrame;    // byte offset of the next sprite frame: frame x 6100
-extern int32_t glowFrame;      // byte offset of the glow frame shown: frame x 3600
-extern int32_t glowDirection;  // 0 counting up, 1 counting down
-extern int32_t glowDivider;    // composed frames 0 to 3 within one glow step
+extern uint32_t sweepStatusNumber;  // the sweep offset plus 160, for the info bar's status line
+extern int32_t spriteFrame;         // byte offset of the next sprite frame: frame x 6100
+extern int32_t glowFrame;           // byte offset of the glow frame shown: frame x 3600
+extern int32_t glowDirection;       // 0 counting up, 1 counting down
+extern int32_t glowDivider;         // composed frames 0 to 3 within one glow step

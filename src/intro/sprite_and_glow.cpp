@@ -2,8 +2,8 @@
 // saturation, the sprite where its palette index is not 0, the glow at one eighth everywhere.
 #include <cstdint>
 
-#include "intro/composer.h"
 #include "intro/embedded_assets.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
 #include "intro/pixel_blend.h"
@@ -18,7 +18,7 @@ int32_t glowDirection = 0;
 int32_t glowDivider = 0;
 
 void drawSprite() {
-  const int32_t bytes = introBytesPerPixel();
+  const int32_t bytes = frameBytesPerPixel();
   const uint8_t* indices = SpriteFrames + spriteFrame;
   const uint8_t* pixels = SpritePixels + spriteFrame * 3;
   for (int32_t r = 0; r < kSpriteHeight; ++r) {
@@ -33,7 +33,7 @@ void drawSprite() {
 }
 
 void drawGlowStrip() {
-  const int32_t bytes = introBytesPerPixel();
+  const int32_t bytes = frameBytesPerPixel();
   const uint8_t* glow = GlowFrames + glowFrame;
   for (int32_t r = 0; r < kGlowHeight; ++r) {
     uint8_t* frame = BackBuffer + ((kGlowTop + r) * kFrameWidth + kGlowLeft) * bytes;

@@ -1,12 +1,12 @@
 // The sweep: a 320-pixel window panned over the 630-pixel picture along a sine path and added
-// at half strength where the picture's mask is set; it also publishes its offset to the info
-// bar's status line.
+// at half strength where the picture's mask is set; it also keeps its offset for the info
+// bar's status line, which the composer hands on.
 #include <cstdint>
 
-#include "display/info_bar.h"
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
+#include "intro/motion_paths.h"
 #include "intro/pixel_blend.h"
 #include "intro/small_layers.h"
 
@@ -33,45 +33,26 @@ const int32_t SweepPath[kSweepPathLength] = {
 };
 
 int32_t sweepIndex = 0;
+uint32_t sweepStatusNumber = 0;
 
 void drawSweep() {
   const int32_t s = SweepPath[sweepIndex];
-  infoBar.statusNumber = static_cast<uint32_t>(s + 160);
+  sweepStatusNumber = static_cast<uint32_t>(s + 160);
   const int32_t firstColumn = s + 155;  // 0 to 310: the window stays inside the picture
 
   // Half of a picture byte is entry [128] of the multiply table: the byte shifted right by 1.
-  const int32_t bytes = introBytesPerPixel();
+  const int32_t bytes = frameBytesPerPixel();
   for (int32_t r = 0; r < kSweepHeight; ++r) {
     const int32_t pictureIndex = r * kSweepWidth + firstColumn;
     const uint8_t* mask = SweepMask + pictureIndex;
     const uint8_t* picture = SweepPixels + pictureIndex * bytes;
     uint8_t* frame = BackBuffer + (kSweepTop + r) * kFrameWidth * bytes;
-    int32_t x = 0;
-#if VABRIX_PIXEL_SIMD
     if (bytes == 4) {
-      for (; x + 4 <= kFrameWidth; x += 4) {
-        const __m128i add = _mm_and_si128(halfBytes(load16(picture + x * 4)), pixelMask4(mask + x));
-        store16(frame + x * 4, _mm_adds_epu8(load16(frame + x * 4), add));
-      }
+      addHalfMasked<4>(frame, picture, mask, kFrameWidth);
     } else {
-      // Sixteen 3-byte pixels at a time, the mask widened by table look-up.
-      for (; x + 16 <= kFrameWidth; x += 16) {
-        __m128i m[3];
-        pixelMasks3x16(mask + x, m);
-        for (int k = 0; k < 3; ++k) {
-          const __m128i add = _mm_and_si128(halfBytes(load16(picture + x * 3 + 16 * k)), m[k]);
-          store16(frame + x * 3 + 16 * k, _mm_adds_epu8(load16(frame + x * 3 + 16 * k), add));
-        }
-      }
-    }
-#endif
-    for (; x < kFrameWidth; ++x) {
-      if (mask[x] == 0) continue;
-      const uint8_t* p = picture + x * bytes;
-      uint8_t* f = frame + x * bytes;
-      for (int b = 0; b < 3; ++b) f[b] = addSaturated(f[b], p[b] >> 1);
+      addHalfMasked<3>(frame, picture, mask, kFrameWidth);
     }
   }
 
-  sweepIndex = sweepIndex + 1 == kSweepPathLength ? 0 : sweepIndex + 1;
+  sweepIndex = nextPathIndex(sweepIndex, kSweepPathLength);
 }

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "intro/composer.h"
 #include "intro/embedded_assets.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/pixel_blend.h"
 
@@ -178,7 +178,6 @@ void rebuildTextMask() {
   for (int32_t i = 0; i < kCanvasPixels; ++i) TextMask[i] = canvasPixel(i) != 0 ? 255 : 0;
 }
 
-#if VABRIX_PIXEL_SIMD
 namespace {
 
 // The canvas's colour bytes as 3-byte pixels, packed once per frame at 24 bits for the shadow
@@ -187,52 +186,28 @@ uint8_t canvasPixels3[kCanvasPixels * 3];
 static_assert(kCanvasPixels % 16 == 0, "the canvas packs in whole groups of sixteen pixels");
 
 void packCanvas3() {
+#if VABRIX_PIXEL_SIMD
   for (int32_t i = 0; i + 16 <= kCanvasPixels; i += 16) {
     const uint8_t* c = TextCanvas + i * 4;
     const Pixels3x16 p = packPixels3x16(load16(c), load16(c + 16), load16(c + 32), load16(c + 48));
     for (int k = 0; k < 3; ++k) store16(canvasPixels3 + i * 3 + 16 * k, p.v[k]);
   }
+#else
+  for (int32_t i = 0; i < kCanvasPixels; ++i)
+    std::memcpy(canvasPixels3 + i * 3, TextCanvas + i * 4, 3);
+#endif
 }
 
 }  // namespace
-#endif
 
 void overlayText() {
   drawTextShadow();
-  uint8_t* frame = BackBuffer + kCanvasTop * kFrameWidth * introBytesPerPixel();
-  const uint8_t* canvas = TextCanvas;
-  const uint8_t* mask = TextMask;
-  if (introBytesPerPixel() == 4) {
-    int32_t i = 0;
-#if VABRIX_PIXEL_SIMD
-    for (; i + 4 <= kCanvasPixels; i += 4) {
-      const __m128i add = _mm_and_si128(halfBytes(load16(canvas + i * 4)), pixelMask4(mask + i));
-      store16(frame + i * 4, _mm_adds_epu8(load16(frame + i * 4), add));
-    }
-#endif
-    for (; i < kCanvasPixels; ++i) {
-      if (mask[i] == 0) continue;
-      for (int b = 0; b < 3; ++b)
-        frame[i * 4 + b] = addSaturated(frame[i * 4 + b], canvas[i * 4 + b] >> 1);
-    }
-    return;
-  }
-  int32_t i = 0;
-#if VABRIX_PIXEL_SIMD
-  // The canvas in 3-byte pixels was packed by the shadow just drawn.
-  for (; i + 16 <= kCanvasPixels; i += 16) {
-    __m128i m[3];
-    pixelMasks3x16(mask + i, m);
-    for (int k = 0; k < 3; ++k) {
-      const __m128i add = _mm_and_si128(halfBytes(load16(canvasPixels3 + i * 3 + 16 * k)), m[k]);
-      store16(frame + i * 3 + 16 * k, _mm_adds_epu8(load16(frame + i * 3 + 16 * k), add));
-    }
-  }
-#endif
-  for (; i < kCanvasPixels; ++i) {
-    if (mask[i] == 0) continue;
-    for (int b = 0; b < 3; ++b)
-      frame[i * 3 + b] = addSaturated(frame[i * 3 + b], canvas[i * 4 + b] >> 1);
+  uint8_t* frame = BackBuffer + kCanvasTop * kFrameWidth * frameBytesPerPixel();
+  if (frameBytesPerPixel() == 4) {
+    addHalfMasked<4>(frame, TextCanvas, TextMask, kCanvasPixels);
+  } else {
+    // The canvas in 3-byte pixels was packed by the shadow just drawn.
+    addHalfMasked<3>(frame, canvasPixels3, TextMask, kCanvasPixels);
   }
 }
 
@@ -247,9 +222,7 @@ int32_t textShadowY() {
 // 3 bytes per pixel as well, with the same placement and strength, so that the text looks the
 // same at every depth.
 void drawTextShadow() {
-#if VABRIX_PIXEL_SIMD
-  if (introBytesPerPixel() == 3) packCanvas3();
-#endif
+  if (frameBytesPerPixel() == 3) packCanvas3();
   const int32_t sx = textShadowX();
   const int32_t sy = textShadowY();
   if (sx >= kFrameWidth || sy >= kFrameHeight || sx + kCanvasWidth <= 0 ||
@@ -268,7 +241,7 @@ void drawTextShadow() {
     rows = kCanvasHeight + sy < kFrameHeight ? kCanvasHeight + sy : kFrameHeight;
   }
 
-  const int32_t bytes = introBytesPerPixel();
+  const int32_t bytes = frameBytesPerPixel();
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* canvas = TextCanvas + (canvasY + r) * kCanvasRowBytes + canvasX * 4;
     uint8_t* frame = BackBuffer + ((frameY + r) * kFrameWidth + frameX) * bytes;

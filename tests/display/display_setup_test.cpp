@@ -5,7 +5,7 @@
 
 #include "display/display_state.h"
 #include "display/info_bar.h"
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win.h"
 #include "shell/shell_state.h"

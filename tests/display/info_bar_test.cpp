@@ -8,7 +8,7 @@
 
 #include "display/display_state.h"
 #include "display/info_font.h"
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "support/intro_layer_fixtures.h"
 
 namespace {

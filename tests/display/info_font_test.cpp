@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "support/intro_layer_fixtures.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "display/display_state.h"
 #include "intro/embedded_assets.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
 #include "support/intro_picture_reset.h"
@@ -76,6 +77,7 @@ TEST_F(AssetDecoding, PicturesFollowTheDisplayDepth) {
     SCOPED_TRACE(depth);
     resetSystem();
     displayState.modeDepth = depth;
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     std::memset(SweepPixels, 0xAA, sizeof SweepPixels);
     std::memset(FlarePixels, 0xAA, sizeof FlarePixels);
     decodeSweepAndFont();
@@ -108,6 +110,7 @@ TEST_F(AssetDecoding, PicturesFollowTheDisplayDepth) {
 
 TEST_F(AssetDecoding, FlaresAreReadFromTheirOwnFilesAfterTheHeader) {
   displayState.modeDepth = 32;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   decodeFlares();
   const uint8_t* files[] = {kFlarePicture1Tga, kFlarePicture2Tga, kFlarePicture3Tga};
   for (int f = 0; f < 3; ++f) {
@@ -146,6 +149,7 @@ TEST_F(AssetDecoding, FontPixelsAreFourTimesThePaletteAtEveryDepth) {
   // The embedded font is converted the same way whatever the depth.
   for (uint32_t depth : {32u, 24u}) {
     displayState.modeDepth = depth;
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     decodeSweepAndFont();
     for (int i : {0, 5 * 528 + 3, 20 * 528 + 100, 528 * 34 - 1}) {
       const uint8_t* entry = kFontPalette + 3 * kFontPicture[i];

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "display/display_state.h"
+#include "intro/frame.h"
+#include "intro/motion_paths.h"
+#include "intro/relief.h"
 #include "shell/shell_state.h"
 #include "support/system_reset.h"
 
@@ -29,6 +32,7 @@ class ComposerTest : public ::testing::Test {
   void SetUp() override {
     resetSystem();
     displayState.modeDepth = 32;
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     initIntro();
   }
 };
@@ -44,9 +48,10 @@ TEST_F(ComposerTest, InitDescribesTheFrame) {
   for (uint32_t depth : {16u, 24u}) {
     resetSystem();
     displayState.modeDepth = depth;
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     initIntro();
     EXPECT_EQ(frameInfo.depth, 24);
-    EXPECT_EQ(introBytesPerPixel(), 3);
+    EXPECT_EQ(frameBytesPerPixel(), 3);
   }
 }
 

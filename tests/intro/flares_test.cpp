@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "display/display_state.h"
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
+#include "intro/motion_paths.h"
 #include "support/intro_picture_reset.h"
 #include "support/system_reset.h"
 
@@ -25,14 +26,15 @@ class Flares : public ::testing::Test {
     resetSystem();
     resetIntroPictures();
     displayState.modeDepth = 32;
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     buildMultiplyTable();
   }
 
-  static uint8_t* pixel(int x, int y) { return BackBuffer + (y * W + x) * introBytesPerPixel(); }
+  static uint8_t* pixel(int x, int y) { return BackBuffer + (y * W + x) * frameBytesPerPixel(); }
 
   // A picture whose pixel (c, r) holds blue 4c + 3, green 4r + 3, red 200.
   static void fillCoordinatePicture(uint8_t* picture) {
-    const int bpp = introBytesPerPixel();
+    const int bpp = frameBytesPerPixel();
     for (int r = 0; r < kFlareSize; ++r) {
       for (int c = 0; c < kFlareSize; ++c) {
         uint8_t* p = picture + (r * kFlareSize + c) * bpp;
@@ -45,7 +47,7 @@ class Flares : public ::testing::Test {
   }
 
   static void fillPicture(uint8_t* picture, uint8_t value) {
-    const int bpp = introBytesPerPixel();
+    const int bpp = frameBytesPerPixel();
     for (int i = 0; i < kFlareSize * kFlareSize; ++i) {
       std::memset(picture + i * bpp, value, 3);
       if (bpp == 4) picture[i * bpp + 3] = 0;
@@ -55,7 +57,7 @@ class Flares : public ::testing::Test {
   // Only the centre pixel (32, 32) of the picture is lit, at 255.
   static void fillCentrePicture(uint8_t* picture) {
     fillPicture(picture, 0);
-    std::memset(picture + (32 * kFlareSize + 32) * introBytesPerPixel(), 255, 3);
+    std::memset(picture + (32 * kFlareSize + 32) * frameBytesPerPixel(), 255, 3);
   }
 };
 
@@ -71,9 +73,10 @@ TEST_F(Flares, SquaresAreClippedToTheFrame) {
   };
   for (uint32_t depth : {32u, 24u}) {
     displayState.modeDepth = depth;
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     static uint8_t picture[kFlareSize * kFlareSize * 4];
     fillCoordinatePicture(picture);
-    const int bpp = introBytesPerPixel();
+    const int bpp = frameBytesPerPixel();
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "depth " << depth << " centre " << c.cx << "," << c.cy);
       std::memset(BackBuffer, 0, sizeof BackBuffer);

@@ -7,7 +7,10 @@
 
 #include "display/display_state.h"
 #include "intro/composer.h"
+#include "intro/frame.h"
 #include "intro/layers.h"
+#include "intro/motion_paths.h"
+#include "intro/relief.h"
 #include "support/intro_picture_reset.h"
 #include "support/system_reset.h"
 
@@ -18,6 +21,7 @@ std::vector<std::vector<uint8_t>> reliefAndFlareFrames(uint32_t depth, int count
   resetSystem();
   resetIntroPictures();
   displayState.modeDepth = depth;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   initIntro();
   std::vector<std::vector<uint8_t>> frames;
   for (int f = 0; f < count; ++f) {
@@ -49,6 +53,7 @@ TEST(ReliefAndFlareFrames, FourthByteIsZeroInEveryComposedFrame) {
   resetSystem();
   resetIntroPictures();
   displayState.modeDepth = 32;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   initIntro();
   for (int f = 0; f < 40; ++f) {
     composeFrame();

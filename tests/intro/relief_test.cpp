@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "display/display_state.h"
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
+#include "intro/motion_paths.h"
 #include "support/intro_picture_reset.h"
 #include "support/system_reset.h"
 
@@ -162,6 +163,7 @@ class ReliefLayer : public ::testing::Test {
 
   void draw(int lightX, int lightRow, uint32_t depth = 32) {
     displayState.modeDepth = depth;
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     std::memset(BackBuffer, 0, sizeof BackBuffer);
     motionState.lightX = lightX;
     motionState.lightRow = lightRow * W;
@@ -169,7 +171,7 @@ class ReliefLayer : public ::testing::Test {
   }
 
   static const uint8_t* pixel(int x, int y) {
-    return BackBuffer + (y * W + x) * introBytesPerPixel();
+    return BackBuffer + (y * W + x) * frameBytesPerPixel();
   }
 };
 
@@ -200,7 +202,7 @@ TEST_F(ReliefLayer, DrawsTheWindowAroundTheLightOnePixelToTheRight) {
         EXPECT_EQ(paletteStep, c.step);
       }
       for (int q = 0; q < W * H; ++q) {
-        const uint8_t* shown = BackBuffer + q * introBytesPerPixel();
+        const uint8_t* shown = BackBuffer + q * frameBytesPerPixel();
         // Pixel q shows the value computed for pixel p = q - 1.
         const int p = q - 1;
         const bool inWindow = p >= 0 && p % W >= c.first && p % W < c.end;
@@ -330,6 +332,7 @@ TEST_F(ReliefLayer, StoresWholePixelsAtThirtyTwoBitsAndThreeBytesAtTwentyFour) {
   // outside the 3-byte frame, and the frame's first pixel is never written.
   std::memset(BackBuffer, 0xFF, sizeof BackBuffer);
   displayState.modeDepth = 32;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   motionState.lightX = 160;
   motionState.lightRow = 120 * W;
   drawRelief();
@@ -338,6 +341,7 @@ TEST_F(ReliefLayer, StoresWholePixelsAtThirtyTwoBitsAndThreeBytesAtTwentyFour) {
 
   std::memset(BackBuffer, 0xFF, sizeof BackBuffer);
   displayState.modeDepth = 24;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   drawRelief();
   EXPECT_EQ(BackBuffer[0] & BackBuffer[1] & BackBuffer[2], 0xFF);
   EXPECT_EQ(BackBuffer[3], 0);  // pixel 1 starts at byte 3
@@ -359,6 +363,7 @@ TEST(ReliefDepths, EmbeddedReliefLooksTheSameAtEveryDepth) {
     const uint32_t depths[] = {32, 24, 16};
     for (int d = 0; d < 3; ++d) {
       displayState.modeDepth = depths[d];
+      frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
       motionState.lightX = l.x;
       motionState.lightRow = l.row * W;
       bumpFrame = l.frame;

@@ -6,7 +6,7 @@
 
 #include "display/display_state.h"
 #include "display/info_bar.h"
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
 #include "intro/small_layers.h"
@@ -19,6 +19,7 @@ class SmallLayersTest : public ::testing::TestWithParam<int> {
   void SetUp() override {
     resetIntroLayers();
     displayState.modeDepth = static_cast<uint32_t>(GetParam());
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     bytes_ = GetParam() == 32 ? 4 : 3;
   }
   void TearDown() override { resetIntroLayers(); }
@@ -49,7 +50,7 @@ TEST_P(SmallLayersTest, SweepWindowAndStatusNumberFollowThePath) {
     for (int i = 0; i < c.frame; ++i) drawSweep();
     std::memset(BackBuffer, 0, sizeof BackBuffer);
     drawSweep();
-    EXPECT_EQ(infoBar.statusNumber, static_cast<uint32_t>(c.statusNumber)) << c.frame;
+    EXPECT_EQ(sweepStatusNumber, static_cast<uint32_t>(c.statusNumber)) << c.frame;
     EXPECT_EQ(frame(7, 23)[0], 100) << c.frame;
     EXPECT_EQ(frame(7, 23)[2], 100) << c.frame;
     EXPECT_EQ(frame(6, 23)[0], 0) << c.frame;

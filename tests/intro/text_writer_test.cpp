@@ -8,7 +8,7 @@
 #include <string>
 
 #include "display/display_state.h"
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
 #include "support/intro_layer_fixtures.h"
@@ -55,6 +55,7 @@ class TextWriterTest : public ::testing::Test {
   void SetUp() override {
     resetIntroLayers();
     displayState.modeDepth = 32;
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     fillFontWithColumns();
   }
   void TearDown() override { resetIntroLayers(); }
@@ -234,6 +235,7 @@ TEST_F(TextWriterTest, MaskMarksInkedPixelsAndTheOverlayAddsHalfOfThem) {
   overlayText();
   EXPECT_EQ(BackBuffer[(46 * kFrameWidth + 156) * 4], 255);
   displayState.modeDepth = 24;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   std::memset(BackBuffer, 0, sizeof BackBuffer);
   overlayText();
   EXPECT_EQ(BackBuffer[(46 * kFrameWidth + 156) * 3 + 2], 127);
@@ -263,6 +265,7 @@ TEST_F(TextWriterTest, ShadowFollowsTheAnchorAndSubtractsAnEighth) {
   };
   for (int depth : {32, 24}) {
     displayState.modeDepth = static_cast<uint32_t>(depth);
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     const int bytes = depth == 32 ? 4 : 3;
     for (const auto& c : cases) {
       shadowAnchorX = c.anchorX;
@@ -291,6 +294,7 @@ TEST_F(TextWriterTest, ShadowFollowsTheAnchorAndSubtractsAnEighth) {
   }
   // Clamped at 0; wholly outside the frame it draws nothing.
   displayState.modeDepth = 32;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   shadowAnchorX = 160;
   shadowAnchorY = 120;
   std::memset(BackBuffer, 20, sizeof BackBuffer);

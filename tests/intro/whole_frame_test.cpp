@@ -9,6 +9,7 @@
 #include "display/display_state.h"
 #include "display/info_bar.h"
 #include "intro/composer.h"
+#include "intro/frame.h"
 #include "support/intro_layer_fixtures.h"
 
 namespace {
@@ -25,6 +26,7 @@ uint64_t frameHash(int bytes) {
 
 TEST_F(WholeFrameTest, FourthByteIsZeroInEveryComposedFrameAt32Bits) {
   displayState.modeDepth = 32;
+  frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
   initIntro();
   for (int frame = 0; frame < 300; ++frame) {
     composeFrame();
@@ -40,6 +42,7 @@ TEST_F(WholeFrameTest, Depth16GivesTheFramesOfDepth24) {
   for (int run = 0; run < 2; ++run) {
     resetIntroLayers();
     displayState.modeDepth = depths[run];
+    frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     initIntro();
     EXPECT_EQ(frameInfo.depth, 24);
     for (int frame = 0; frame < 200; ++frame) {

@@ -7,7 +7,7 @@
 
 #include "display/display_state.h"
 #include "display/info_font.h"
-#include "intro/composer.h"
+#include "intro/frame.h"
 #include "music/module.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/fake_sound.h"
