@@ -25,11 +25,10 @@ constexpr uint8_t kVolumeSlide = 0xA;
 constexpr uint8_t kSetVolume = 0xC;
 constexpr uint8_t kPatternBreak = 0xD;
 constexpr uint8_t kExtended = 0xE;
-constexpr uint8_t kFinePortaUp = 0x10;     // E1y
-constexpr uint8_t kFinePortaDown = 0x20;   // E2y
-constexpr uint8_t kFineVolumeUp = 0xA0;    // EAy
-constexpr uint8_t kFineVolumeDown = 0xB0;  // EBy
-constexpr uint8_t kNoteDelay = 0xD0;       // EDy
+constexpr uint8_t kFinePortaUp = 0x10;    // E1y
+constexpr uint8_t kFinePortaDown = 0x20;  // E2y
+constexpr uint8_t kFineVolumeUp = 0xA0;   // EAy
+constexpr uint8_t kNoteDelay = 0xD0;      // EDy
 
 // Volume-column bytes.
 constexpr uint8_t volume(int v) {
