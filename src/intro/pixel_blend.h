@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VABRIX_NO_SIMD)
 #include <emmintrin.h>
 #define VABRIX_PIXEL_SIMD 1
 #else

@@ -1,6 +1,7 @@
 // The text writer's six pages and the info bar's credits line.
 #include "asset_checks.h"
 #include "asset_set.h"
+#include "vabrix_version.h"
 
 namespace assetgen {
 
@@ -31,7 +32,7 @@ std::vector<uint8_t> encodeTextPages(const std::vector<std::vector<std::string>>
 
 std::string makeScrollText() {
   const std::vector<std::string> parts = {
-      "VABRIX V1.8",
+      "VABRIX V" VABRIX_VERSION,
       "AN INTRO WITH ITS OWN XM PLAYER AND SOFTWARE MIXER",
       "CODE - GRAPHICS - MUSIC - THE VABRIX TEAM",
       "THE SONG IS REPLAYED AT 44100 HZ BY THE INTRO ITSELF",
