@@ -13,3 +13,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# SSE2, which every CPU that current Windows runs on has: the compiler defines __SSE2__ and the
+# program uses the SSE2 forms of its pixel and mixing loops. Windows keeps only 4-byte stack
+# alignment on 32-bit x86 (thread starts, window procedures), so functions that spill SSE
+# registers realign their stack frame themselves.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mstackrealign")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mstackrealign")

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks for Vabrix, then configures and builds.
-#   scripts/setup.sh [--windows] [PRESET...]      (presets: default sanitize tsan fuzz win32 web)
+#   scripts/setup.sh [--windows] [--no-build] [PRESET...]
+#   (presets: default sanitize tsan nosimd fuzz win32 web; --no-build only installs)
 # Packages are installed with apt-get only when missing, so a second run is quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 windows=0
+build=1
 presets=()
 for arg in "$@"; do
   case "$arg" in
     --windows) windows=1 ;;
-    -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --no-build) build=0 ;;
+    -h|--help) sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) presets+=("$arg") ;;
   esac
 done
@@ -19,9 +22,12 @@ for p in "${presets[@]}"; do [ "$p" = win32 ] && windows=1; done
 web=0
 for p in "${presets[@]}"; do [ "$p" = web ] && web=1; done
 
-# Build tools and libraries, plus what the end-to-end tests drive the real programs with.
+# Build tools and libraries, the packaging tools (the .deb's library dependencies are found with
+# file and dpkg-shlibdeps; groff checks the manual pages), plus what the end-to-end tests drive
+# the real programs with.
 packages=(build-essential cmake ninja-build g++ clang lld libclang-rt-14-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libpng-dev
+          file dpkg-dev groff-base
           xvfb xauth xdotool imagemagick x11-utils ffmpeg sox python3)
 windows_packages=(g++-mingw-w64-i686 wine wine32:i386 wine64 pulseaudio)
 
@@ -72,6 +78,7 @@ if [ "$web" = 1 ] && [ ! tests/web/node_modules/.package-lock.json -nt tests/web
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
+[ "$build" = 1 ] || exit 0
 for preset in "${presets[@]}"; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -10,9 +10,9 @@
 #include "intro/intro_data.h"
 #include "intro/pixel_blend.h"
 
-const char Charset[kCharsetSize + 1] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890+-/%=!?.,()&'*# :";
+constexpr char Charset[kCharsetSize + 1] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890+-/%=!?.,()&'*# :";
 
-const int32_t GlyphWidths[kCharsetSize] = {
+constexpr int32_t GlyphWidths[kCharsetSize] = {
     10, 10, 8,  9,  10, 9, 9,  10, 5, 7,  11, 8,  11, 9,  9,  9,  9,  10,
     7,  8,  9,  9,  12, 9, 9,  8,  7, 12, 11, 14, 11, 12, 11, 11, 11, 11,
     12, 10, 11, 19, 11, 5, 11, 6,  6, 10, 10, 14, 7,  11, 14, 10, 6,

@@ -104,8 +104,9 @@ bool onPath(const char* program) {
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.empty()) dir = ".";
+    // An empty entry is the current folder. Made in one expression: GCC 12 at -O3 warns falsely
+    // of an overlapping copy when a literal is assigned over the substring.
+    const std::string dir = end > start ? dirs.substr(start, end - start) : std::string(".");
     if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
     start = end + 1;
   }

@@ -49,7 +49,7 @@ TEST_P(ModeChoiceTest, TakesTheFirstAcceptedEntry) {
   EXPECT_EQ(displayState.modeWidth, c.chosen.width);
   EXPECT_EQ(displayState.modeHeight, c.chosen.height);
   EXPECT_EQ(displayState.modeDepth, c.chosen.bitsPerPixel);
-  EXPECT_EQ(std::string(infoBar.statusText, 17), std::string(" V1.8 ") + c.modeText);
+  EXPECT_EQ(std::string(infoBar.statusText, 17), std::string(" V" VABRIX_VERSION " ") + c.modeText);
   EXPECT_EQ(infoBar.modeTextLength, 11);
   EXPECT_EQ(frameInfo.depth, c.frameDepth);
   EXPECT_EQ(displayState.bytesPerPixel, c.bytesPerPixel);

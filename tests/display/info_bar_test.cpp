@@ -122,7 +122,7 @@ TEST_P(InfoBarTest, StatusLineLayout) {
   infoBar.statusNumber = 160;
   draw(10);
   const std::string depth = std::to_string(GetParam());
-  const std::string expected = " V1.8 320X240X" + depth + " 060 FPS     0000000160";
+  const std::string expected = " V" VABRIX_VERSION " 320X240X" + depth + " 060 FPS     0000000160";
   EXPECT_EQ(std::string(infoBar.statusText), expected);
   EXPECT_EQ(expected.size(), 39u);
   EXPECT_EQ(infoBar.modeTextLength, 11);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# vabrix-intro.exe under Wine, headless: builds the 32-bit program (installing what it needs),
-# then runs it in a fresh Wine prefix inside Xvfb, three times:
+# vabrix-intro.exe under Wine, headless: runs the 32-bit program, as the win32 preset built it,
+# in a fresh Wine prefix inside Xvfb, three times:
 #   1. a 320x240 Wine virtual desktop, with PulseAudio capturing the sound: the mode 320x240x32
 #      is set, the screen shows the intro, the capture is the song, 45 to 70 frames a second are
 #      presented (Wine's 60 Hz) over at least 5 s; ESC ends the program;
@@ -12,20 +12,31 @@
 # The program reports each DirectDraw/DirectSound result through OutputDebugStringA, which
 # Wine's debugstr channel writes to the run's log; the checks read it from there.
 #   tests/e2e/wine_smoke_test.sh [DEFAULT_BUILD_DIR]     (exit 77: cannot run on this machine)
+# The program is $VABRIX_WIN32_EXE (the test suite passes where the win32 preset builds it;
+# default build/win32/vabrix-intro.exe). Nothing is installed or built here: scripts/test.sh does
+# that first; without Wine and its tools or the program the test skips.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 default_build=${1:-$root/build/default}
-case "${1:-}" in -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+case "${1:-}" in -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 
 if [ "$(uname -m)" != x86_64 ] || [ "$(uname -s)" != Linux ]; then
   echo "SKIP: the 32-bit Windows build runs under Wine on x86-64 Linux only"
   exit 77
 fi
 
-# What the test needs: the cross compiler, Wine, PulseAudio, Xvfb, xdotool, ImageMagick.
-"$root/scripts/setup.sh" --windows win32 > /dev/null
-exe=$root/build/win32/vabrix-intro.exe
-[ -f "$exe" ] || { echo "FAIL: $exe was not built"; exit 1; }
+# What the test needs: Wine, PulseAudio, Xvfb, xdotool, ImageMagick (scripts/setup.sh --windows).
+for tool in wine wineboot wineserver pulseaudio Xvfb xdotool import compare python3 /usr/bin/convert; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "SKIP: $tool is missing (scripts/setup.sh --windows installs it)"
+    exit 77
+  fi
+done
+exe=${VABRIX_WIN32_EXE:-$root/build/win32/vabrix-intro.exe}
+if [ ! -f "$exe" ]; then
+  echo "SKIP: $exe is missing (cmake --preset win32 && cmake --build --preset win32)"
+  exit 77
+fi
 render=$default_build/src/render/vabrix-render
 magick=/usr/bin/convert
 

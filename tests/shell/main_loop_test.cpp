@@ -25,7 +25,7 @@ class MainLoopTest : public ::testing::Test {
 
   // Calls step once, the first time the given number of frames has been presented.
   void atFrame(uint64_t frame, std::function<void()> step) {
-    fake::state().onIdle = [this, frame, step, done = false]() mutable {
+    fake::state().onIdle = [frame, step, done = false]() mutable {
       if (!done && fake::state().presented >= frame) {
         done = true;
         step();
