@@ -8,7 +8,7 @@
 
 #include "audio/buffer_fill.h"
 #include "audio/voice_mixer.h"
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "music/module.h"
 #include "music/player.h"
 #include "music/tick_engine.h"

@@ -1,5 +1,5 @@
 # The files under assets/ that the program embeds, with the symbol each becomes
-# (declared in src/intro/embedded_assets.h).
+# (declared in src/embedded/embedded_assets.h).
 set(VABRIX_ASSETS
   sweep.tga:kSweepPictureTga
   flare1.tga:kFlarePicture1Tga

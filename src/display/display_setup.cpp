@@ -4,7 +4,7 @@
 #include "display/info_bar.h"
 #include "display/info_font.h"
 #include "intro/composer.h"
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "intro/frame.h"
 #include "music/player.h"
 #include "platform/sys.h"

@@ -6,7 +6,7 @@
 
 #include "display/display_state.h"
 #include "display/info_font.h"
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "intro/frame.h"
 
 InfoBar infoBar{.scrollText = reinterpret_cast<const char*>(kScrollText)};

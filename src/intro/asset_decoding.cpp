@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"

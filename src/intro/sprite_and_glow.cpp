@@ -2,7 +2,7 @@
 // saturation, the sprite where its palette index is not 0, the glow at one eighth everywhere.
 #include <cstdint>
 
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"

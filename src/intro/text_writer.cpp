@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/pixel_blend.h"

@@ -13,6 +13,11 @@ struct WindowClass {
   const char* className = nullptr;
 };
 
+// The program's icon resource of this number as a 32x32 picture, 4 bytes per pixel (red, green,
+// blue, alpha), or null when it has none. The program provides it from its embedded data; a
+// backend without resource files draws the window icon from it.
+const uint8_t* winIconPixels(uint32_t iconResource);
+
 // Registers the window class; the result is not reported.
 void winRegisterClass(const WindowClass& windowClass);
 

@@ -17,7 +17,7 @@
 #endif
 
 #include "display/display_state.h"
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win.h"
 #include "render/render_files.h"

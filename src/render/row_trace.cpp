@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "music/load_report.h"
 #include "music/module.h"
 #include "music/player.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "music/load_report.h"
 #include "render/render_files.h"
 #include "render/render_options.h"

@@ -6,6 +6,7 @@
 #include "display/display_state.h"
 #include "display/info_bar.h"
 #include "display/info_font.h"
+#include "embedded/embedded_assets.h"
 #include "intro/composer.h"
 #include "platform/sys.h"
 #include "platform/win.h"

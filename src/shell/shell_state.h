@@ -29,7 +29,6 @@ inline constexpr const char* kWindowClassName = "VABRIX iNTRO LOADER";
 inline constexpr const char* kHelpText =
     "Allowed command line parameters are:\r\n\r\n-h -?    View this help screen\r\n-nos     "
     "Disable sound\r\n-nok     Disable keys/mouse (Alt-F4 to quit)\r\n";
-inline constexpr uint32_t kIconResource = 200;
 
 // Process entry: startIntroProcess, then the main loop. Never returns.
 [[noreturn]] void runIntro();

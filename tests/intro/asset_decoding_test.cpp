@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/display_state.h"
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"

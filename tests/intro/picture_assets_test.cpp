@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "intro/intro_data.h"
 
 namespace {

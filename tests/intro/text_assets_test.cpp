@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "display/info_font.h"
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "intro/intro_data.h"
 #include "intro/text_writer.h"
 

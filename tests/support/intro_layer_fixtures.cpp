@@ -4,7 +4,7 @@
 
 #include "display/display_state.h"
 #include "display/info_font.h"
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "intro/intro_data.h"
 #include "intro/small_layers.h"
 #include "intro/text_writer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "intro/embedded_assets.h"
+#include "embedded/embedded_assets.h"
 #include "music/module.h"
 #include "music/player.h"
 #include "render/song_pcm.h"

@@ -2,7 +2,6 @@
 // the window procedure handles.
 #include <deque>
 
-#include "intro/embedded_assets.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/win.h"
 
@@ -10,6 +9,7 @@ namespace {
 
 SDL_Window* theWindow = nullptr;
 WindowProcedure procedure = nullptr;
+uint32_t iconResource = 0;
 std::deque<Message> queue;
 
 WindowHandle handle() {
@@ -125,6 +125,7 @@ intptr_t send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 
 void winRegisterClass(const WindowClass& windowClass) {
   procedure = windowClass.procedure;
+  iconResource = windowClass.iconResource;
 }
 
 WindowHandle winCreateWindow(const char*, const char* title, ModuleHandle) {
@@ -132,10 +133,10 @@ WindowHandle winCreateWindow(const char*, const char* title, ModuleHandle) {
   theWindow = SDL_CreateWindow(
       title, 0, 0, 320, 240, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
   if (theWindow == nullptr) return nullptr;
-  // The icon (resource 200 on Windows) comes from the embedded 32x32 picture.
-  if (kIconRgbaSize == 32 * 32 * 4) {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kIconRgba), 32, 32,
-                                                           32, 32 * 4, SDL_PIXELFORMAT_ABGR8888);
+  // The class's icon resource, as the program provides it.
+  if (const uint8_t* pixels = winIconPixels(iconResource); pixels != nullptr) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), 32, 32, 32,
+                                                           32 * 4, SDL_PIXELFORMAT_ABGR8888);
     if (icon != nullptr) {
       SDL_SetWindowIcon(theWindow, icon);
       SDL_FreeSurface(icon);

@@ -1,5 +1,6 @@
-// The files under assets/, compiled into the program. Each array holds the file's bytes
-// followed by one zero byte; the Size value counts the file's bytes only.
+// The files under assets/, compiled into the program: the pictures, texts, credits, icon and
+// song. Each array holds the file's bytes followed by one zero byte; the Size value counts the
+// file's bytes only.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +26,6 @@ VABRIX_ASSET(kIconRgba);       // 32x32 window icon, 4 bytes per pixel (red, gre
 VABRIX_ASSET(kSongXm);         // the intro's song, an XM file of format 0x0104
 
 #undef VABRIX_ASSET
+
+// The resource number of the window icon (kIconRgba).
+inline constexpr uint32_t kIconResource = 200;
