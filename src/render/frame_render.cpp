@@ -1,4 +1,4 @@
-// The intro's frames rendered offline: the real display set-up on the fake platform, then per
+// The intro's frames rendered offline: the real display set-up on the memory platform, then per
 // frame the composer, the info bar and the presentation, and the presented surface written out
 // as PNG files or piped into ffmpeg as raw video together with the song.
 #include <signal.h>
@@ -18,7 +18,7 @@
 
 #include "display/display_state.h"
 #include "embedded/embedded_assets.h"
-#include "platform/fake/fake_platform.h"
+#include "platform/memory/memory_platform.h"
 #include "platform/win.h"
 #include "render/render_files.h"
 #include "render/render_options.h"
@@ -29,21 +29,20 @@ namespace {
 
 constexpr uint32_t kFramesPerSecond = 60;
 
-// The display set-up of the intro, on a fake display that accepts exactly the requested mode.
+// The display set-up of the intro, on a memory display that accepts exactly the requested mode.
 // A 16-bit display is drawn by the intro exactly as a 24-bit one, and the display's mode table
 // offers no 16-bit mode, so depth 16 is set up at 24 bits.
 bool setUpIntro(const RenderOptions& options) {
-  fake::reset();
-  fake::State& fakeState = fake::state();
+  memory::reset();
   const uint32_t depth = options.depth == 16 ? 24 : options.depth;
-  fakeState.acceptedModes = {{options.modeWidth, options.modeHeight, depth}};
+  memory::acceptMode(options.modeWidth, options.modeHeight, depth);
   shellState = ShellState{};
   shellState.noSound = 1;
   try {
     startIntro();
-  } catch (const ProcessExit&) {
+  } catch (const memory::ProcessExit&) {
     const std::string message =
-        fakeState.messageBoxes.empty() ? "unknown failure" : fakeState.messageBoxes.back().text;
+        memory::lastMessage().empty() ? "unknown failure" : memory::lastMessage();
     std::fprintf(stderr, "vabrix-render: the display set-up failed: %s\n", message.c_str());
     return false;
   }
@@ -52,10 +51,10 @@ bool setUpIntro(const RenderOptions& options) {
 }
 
 // One pass of the main loop's frame: the intro's clock is the count of composed frames, and
-// the fake clock moves 1/60 s per frame so that the status line reads the rate of a 60 Hz
+// the memory clock moves 1/60 s per frame so that the status line reads the rate of a 60 Hz
 // display.
 void renderOneFrame(uint64_t frame) {
-  fake::state().time = static_cast<uint32_t>(100000 + frame * 1000 / kFramesPerSecond);
+  memory::setTime(static_cast<uint32_t>(100000 + frame * 1000 / kFramesPerSecond));
   runIntroFrame();
 }
 
@@ -66,14 +65,13 @@ uint32_t surfaceBytesPerPixel() {
 #if defined(VABRIX_HAVE_PNG)
 // The presented surface as an RGB picture (blue, green, red in memory; a fourth byte dropped).
 bool writePng(const std::string& path, std::vector<uint8_t>& rgb) {
-  const fake::State& s = fake::state();
-  const uint32_t width = s.mode.width;
-  const uint32_t height = s.mode.height;
+  const uint32_t width = memory::frameWidth();
+  const uint32_t height = memory::frameHeight();
   const uint32_t bytes = surfaceBytesPerPixel();
   rgb.resize(static_cast<size_t>(width) * height * 3);
   uint8_t* out = rgb.data();
   for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* in = fake::surfaceRow(static_cast<int>(y));
+    const uint8_t* in = memory::frameRow(static_cast<int>(y));
     for (uint32_t x = 0; x < width; ++x, in += bytes, out += 3) {
       out[0] = in[2];
       out[1] = in[1];
@@ -244,8 +242,8 @@ int renderVideo(const RenderOptions& options) {
     if (wavFile >= 0) unlink(wavPath);
     return 1;
   }
-  const uint32_t width = fake::state().mode.width;
-  const uint32_t height = fake::state().mode.height;
+  const uint32_t width = memory::frameWidth();
+  const uint32_t height = memory::frameHeight();
   const uint32_t bytes = surfaceBytesPerPixel();
   char fades[160];
   std::snprintf(fades, sizeof fades, "fade=t=out:st=%.3f:d=%.3f", seconds - fade, fade);
@@ -276,7 +274,7 @@ int renderVideo(const RenderOptions& options) {
   for (uint64_t frame = 0; frame < frames && written; ++frame) {
     renderOneFrame(frame);
     for (uint32_t y = 0; y < height && written; ++y) {
-      written = std::fwrite(fake::surfaceRow(static_cast<int>(y)), 1, rowBytes, pipe) == rowBytes;
+      written = std::fwrite(memory::frameRow(static_cast<int>(y)), 1, rowBytes, pipe) == rowBytes;
     }
     if (options.progress) showProgress("video", frame + 1, frames);
   }

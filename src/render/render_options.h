@@ -1,5 +1,5 @@
 // vabrix-render: the intro's frames, its song or any XM file, rendered offline to files through
-// the same code as the intro (on the fake platform).
+// the same code as the intro (on the memory platform).
 #pragma once
 
 #include <cstdint>

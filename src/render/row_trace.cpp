@@ -1,6 +1,6 @@
 // vabrix-render --trace: what the player does, row by row, as text that can be compared.
 //
-// The song (the embedded one, or an XM file) is opened on the fake platform, rewound and
+// The song (the embedded one, or an XM file) is opened on the memory platform, rewound and
 // stepped tick by tick; right after each row start one line is printed. Format, version 1:
 //
 //   # vabrix row trace 1
@@ -31,7 +31,7 @@
 #include "music/module.h"
 #include "music/player.h"
 #include "music/tick_engine.h"
-#include "platform/fake/fake_platform.h"
+#include "platform/memory/memory_platform.h"
 #include "render/render_files.h"
 #include "render/render_options.h"
 
@@ -87,7 +87,7 @@ int renderTrace(const RenderOptions& options) {
     size = static_cast<uint32_t>(fileData.size());
   }
 
-  fake::reset();
+  memory::reset();
   buildPlayerTables();
   char title[21] = {};
   const int32_t result = openSong(song, size, title, nullptr, options.rate,

@@ -1,4 +1,4 @@
-// Offline song rendering on the fake output.
+// Offline song rendering on the memory output.
 #include "render/song_pcm.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include "music/module.h"
 #include "music/player.h"
 #include "music/tick_engine.h"
-#include "platform/fake/fake_sound.h"
+#include "platform/memory/memory_platform.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr uint32_t kRenderOptions = OpenOption::k16Bit | OpenOption::kLongBuffer
 
 int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& settings,
                       const PcmSink& sink, std::string& error) {
-  fake::resetSound();
+  memory::resetSound();
   buildPlayerTables();
   const uint32_t options = kRenderOptions | (settings.stereo ? OpenOption::kStereo : 0);
   const int32_t opened =
@@ -29,14 +29,13 @@ int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings&
 
   // The output signals the start of the buffer when it starts playing, so the thread renders
   // the second half at once, as on a device.
-  fake::sound().signalAtPlayStart = true;
   int32_t result = 0;
   if (const int32_t started = startPlayback(); started != 0) {
     error = "playback did not start (result " + std::to_string(started) + ")";
     result = -1;
   }
   int fills = 2;
-  if (result == 0 && !fake::waitForUnlocks(fills)) {
+  if (result == 0 && !memory::waitForWrites(fills)) {
     error = "the mixing thread did not fill the buffer";
     result = -1;
   }
@@ -50,9 +49,7 @@ int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings&
   while (result == 0 && written < totalBytes) {
     // The half the play position enters next holds its latest fill; the thread is idle.
     const auto size = static_cast<uint32_t>(std::min<uint64_t>(halfBytes, totalBytes - written));
-    fake::withSound([&](fake::SoundState& s) {
-      std::copy_n(s.buffer.begin() + uint64_t{half} * halfBytes, size, piece.begin());
-    });
+    memory::readSound(half * halfBytes, size, piece.data());
     written += size;
     if (!sink(piece.data(), size, written / frameBytes)) {
       error = "the output could not be written";
@@ -61,8 +58,8 @@ int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings&
     }
     if (written >= totalBytes) break;
     // Playing this half through signals its end, and the thread renders it anew.
-    fake::advancePlay(halfBytes);
-    if (!fake::waitForUnlocks(++fills)) {
+    memory::playSound(halfBytes);
+    if (!memory::waitForWrites(++fills)) {
       error = "the mixing thread did not fill the buffer";
       result = -1;
     }
@@ -74,7 +71,7 @@ int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings&
 }
 
 int32_t checkSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& settings) {
-  fake::resetSound();
+  memory::resetSound();
   buildPlayerTables();
   const uint32_t options = kRenderOptions | (settings.stereo ? OpenOption::kStereo : 0);
   const int32_t opened =
@@ -84,7 +81,7 @@ int32_t checkSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& 
 }
 
 uint64_t songPassFrames(const uint8_t* song, uint32_t size, uint32_t rate, uint64_t limit) {
-  fake::resetSound();
+  memory::resetSound();
   buildPlayerTables();
   if (openSong(song, size, nullptr, nullptr, rate, kRenderOptions, 7) != 0) return 0;
   rewindSong();

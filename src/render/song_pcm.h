@@ -1,5 +1,5 @@
 // The song as PCM, rendered offline through the player's open, tick, mix and fill code on the
-// fake output: the mixing thread fills each half as the output's play position leaves it, and
+// memory output: the mixing thread fills each half as the output's play position leaves it, and
 // the halves are taken in play order, so the bytes are those a device would play from its start.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/auto_reset_event.h"
 #include "platform/snd.h"
 
 struct SoundDevice {
@@ -18,9 +19,6 @@ struct SoundBuffer {
 };
 struct SoundNotify {
   int unused;
-};
-struct EventObject {
-  bool signalled = false;
 };
 struct ThreadObject {
   std::thread thread;
@@ -34,7 +32,8 @@ SoundBuffer thePrimary{true};
 SoundBuffer theStream{false};
 SoundNotify theNotify{};
 
-// One mutex for the sound state and all events; the condition wakes waiters on any change.
+// One mutex for the sound state; the condition wakes waiters on any change. Events are the
+// shared auto-reset events, signalled with this mutex held (never the other way round).
 std::mutex& soundMutex() {
   static std::mutex m;
   return m;
@@ -47,12 +46,6 @@ std::condition_variable& changed() {
 SoundState& raw() {
   static SoundState s;
   return s;
-}
-
-void signalLocked(EventHandle event) {
-  if (event == nullptr) return;
-  event->signalled = true;
-  changed().notify_all();
 }
 
 }  // namespace
@@ -87,7 +80,7 @@ void advancePlay(uint32_t bytes) {
     s.playPosition = (s.playPosition + step) % length;
     bytes -= step;
     for (const SoundNotifyPosition& n : s.notifications) {
-      if (n.offset % length == s.playPosition) signalLocked(n.event);
+      if (n.offset % length == s.playPosition) events::signal(n.event);
     }
   }
 }
@@ -198,7 +191,7 @@ int32_t sndPlayLooping(SoundBuffer* buffer) {
   if (s.signalAtPlayStart) {
     for (const SoundNotifyPosition& n : s.notifications) {
       if (!s.buffer.empty() && n.offset % s.buffer.size() == s.playPosition) {
-        fake::signalLocked(n.event);
+        events::signal(n.event);
       }
     }
   }
@@ -302,48 +295,43 @@ void sndReleaseDevice(SoundDevice* device) {
 }
 
 EventHandle sndCreateEvent() {
-  std::lock_guard<std::mutex> lock(soundMutex());
-  fake::SoundState& s = raw();
-  const int64_t index = s.eventsCreated++;
-  if (index == s.failEventAt) return nullptr;
-  s.liveEvents += 1;
-  return new EventObject{};
+  {
+    std::lock_guard<std::mutex> lock(soundMutex());
+    fake::SoundState& s = raw();
+    const int64_t index = s.eventsCreated++;
+    if (index == s.failEventAt) return nullptr;
+    s.liveEvents += 1;
+  }
+  return events::create();
 }
 
 void sndSignalEvent(EventHandle event) {
-  std::lock_guard<std::mutex> lock(soundMutex());
-  fake::signalLocked(event);
+  events::signal(event);
 }
 
 void sndResetEvent(EventHandle event) {
-  if (event == nullptr) return;
-  std::lock_guard<std::mutex> lock(soundMutex());
-  event->signalled = false;
+  events::reset(event);
 }
 
 uint32_t sndWaitForEither(const EventHandle events[2]) {
-  std::unique_lock<std::mutex> lock(soundMutex());
-  fake::SoundState& s = raw();
-  if (s.waitFailures > 0) {
-    s.waitFailures -= 1;
-    return 0xFFFFFFFFu;
-  }
-  for (;;) {
-    for (uint32_t i = 0; i < 2; ++i) {
-      if (events[i] != nullptr && events[i]->signalled) {
-        events[i]->signalled = false;
-        return i;
-      }
+  {
+    std::lock_guard<std::mutex> lock(soundMutex());
+    fake::SoundState& s = raw();
+    if (s.waitFailures > 0) {
+      s.waitFailures -= 1;
+      return 0xFFFFFFFFu;
     }
-    fake::changed().wait(lock);
   }
+  return events::waitForEither(events);
 }
 
 void sndCloseEvent(EventHandle event) {
   if (event == nullptr) return;
-  std::lock_guard<std::mutex> lock(soundMutex());
-  raw().liveEvents -= 1;
-  delete event;
+  {
+    std::lock_guard<std::mutex> lock(soundMutex());
+    raw().liveEvents -= 1;
+  }
+  events::close(event);
 }
 
 ThreadHandle sndCreateThread(ThreadProcedure procedure, uint32_t) {

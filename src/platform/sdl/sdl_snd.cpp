@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/auto_reset_event.h"
 #include "platform/snd.h"
 
 struct SoundDevice {
@@ -39,10 +40,6 @@ struct SoundNotify {
   SoundBuffer* buffer = nullptr;
 };
 
-struct EventObject {
-  bool signalled = false;
-};
-
 struct ThreadObject {
   SDL_Thread* thread = nullptr;
   ThreadProcedure procedure = nullptr;
@@ -50,22 +47,6 @@ struct ThreadObject {
 };
 
 namespace {
-
-std::mutex& eventMutex() {
-  static std::mutex m;
-  return m;
-}
-std::condition_variable& eventChanged() {
-  static std::condition_variable c;
-  return c;
-}
-
-void signalEvent(EventHandle event) {
-  if (event == nullptr) return;
-  std::lock_guard<std::mutex> lock(eventMutex());
-  event->signalled = true;
-  eventChanged().notify_all();
-}
 
 // The device's pull: copy from the play position onwards, wrapping at the end, and signal the
 // events whose offsets the position reaches.
@@ -88,7 +69,7 @@ void SDLCALL readBuffer(void* userdata, Uint8* out, int length) {
     buffer->playPosition += step;
     if (buffer->playPosition == size) buffer->playPosition = 0;
     for (const SoundNotifyPosition& n : buffer->notifications) {
-      if (n.offset == buffer->playPosition) signalEvent(n.event);
+      if (n.offset == buffer->playPosition) events::signal(n.event);
     }
   }
 }
@@ -171,7 +152,7 @@ int32_t sndSetNotificationPositions(SoundNotify* notify, uint32_t count,
 int32_t sndPlayLooping(SoundBuffer* buffer) {
   SDL_LockAudioDevice(buffer->device);
   for (const SoundNotifyPosition& n : buffer->notifications) {
-    if (n.offset == buffer->playPosition) signalEvent(n.event);
+    if (n.offset == buffer->playPosition) events::signal(n.event);
   }
   SDL_UnlockAudioDevice(buffer->device);
   SDL_PauseAudioDevice(buffer->device, 0);
@@ -226,34 +207,23 @@ void sndReleaseDevice(SoundDevice* device) {
 }
 
 EventHandle sndCreateEvent() {
-  return new EventObject{};
+  return events::create();
 }
 
 void sndSignalEvent(EventHandle event) {
-  signalEvent(event);
+  events::signal(event);
 }
 
 void sndResetEvent(EventHandle event) {
-  if (event == nullptr) return;
-  std::lock_guard<std::mutex> lock(eventMutex());
-  event->signalled = false;
+  events::reset(event);
 }
 
 uint32_t sndWaitForEither(const EventHandle events[2]) {
-  std::unique_lock<std::mutex> lock(eventMutex());
-  for (;;) {
-    for (uint32_t i = 0; i < 2; ++i) {
-      if (events[i] != nullptr && events[i]->signalled) {
-        events[i]->signalled = false;
-        return i;
-      }
-    }
-    eventChanged().wait(lock);
-  }
+  return events::waitForEither(events);
 }
 
 void sndCloseEvent(EventHandle event) {
-  delete event;
+  events::close(event);
 }
 
 ThreadHandle sndCreateThread(ThreadProcedure procedure, uint32_t stackBytes) {
