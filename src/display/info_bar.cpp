@@ -6,6 +6,7 @@
 
 #include "display/display_state.h"
 #include "display/info_font.h"
+#include "display/number_format.h"
 #include "embedded/embedded_assets.h"
 #include "intro/frame.h"
 

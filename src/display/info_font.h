@@ -1,5 +1,4 @@
-// The info bar's 8x10 font, its expansion into frame colours, the glyph blitters and the
-// two decimal formatters shared with the shell.
+// The info bar's 8x10 font, its expansion into frame colours and the glyph blitters.
 #pragma once
 
 #include <cstdint>
@@ -40,15 +39,6 @@ extern const GlyphBlitter statusBlitters[5];
 extern const GlyphBlitter scrollFirstBlitters[5];
 extern const GlyphBlitter scrollFullBlitters[5];
 extern const GlyphBlitter scrollLastBlitters[5];
-
-// Ten characters: the last number formatDigits wrote, most significant digit first.
-extern char digitBuffer[10];
-
-// Writes value as ten zero-padded decimal digits into digitBuffer.
-void formatDigits(uint32_t value);
-
-// Writes value modulo 10000 without leading zeros at out; returns the position after it.
-char* appendNumber(uint32_t value, char* out);
 
 // Expands the packed font into one byte per pixel in FrameInfo's ink and paper colours.
 void expandInfoFont();

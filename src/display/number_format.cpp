@@ -1,5 +1,5 @@
 // The two decimal formatters shared by the rate measurement, the mode text and the status line.
-#include "display/info_font.h"
+#include "display/number_format.h"
 
 char digitBuffer[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
 

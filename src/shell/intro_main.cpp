@@ -5,7 +5,7 @@
 #include "audio/playback.h"
 #include "display/display_state.h"
 #include "display/info_bar.h"
-#include "display/info_font.h"
+#include "display/number_format.h"
 #include "embedded/embedded_assets.h"
 #include "intro/composer.h"
 #include "platform/sys.h"

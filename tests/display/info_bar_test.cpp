@@ -8,6 +8,7 @@
 
 #include "display/display_state.h"
 #include "display/info_font.h"
+#include "display/number_format.h"
 #include "intro/frame.h"
 #include "support/intro_layer_fixtures.h"
 

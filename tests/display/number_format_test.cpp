@@ -1,9 +1,10 @@
 // The two decimal formatters.
+#include "display/number_format.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "display/info_font.h"
 
 namespace {
 

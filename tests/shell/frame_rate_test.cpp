@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "display/info_font.h"
+#include "display/number_format.h"
 #include "platform/fake/fake_platform.h"
 #include "shell/shell_state.h"
 #include "support/system_reset.h"

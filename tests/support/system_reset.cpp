@@ -4,7 +4,7 @@
 
 #include "display/display_state.h"
 #include "display/info_bar.h"
-#include "display/info_font.h"
+#include "display/number_format.h"
 #include "embedded/embedded_assets.h"
 #include "intro/frame.h"
 #include "intro/motion_paths.h"
