@@ -81,6 +81,24 @@ uint8_t volumeSlideMemory(Channel& channel, const NoteCell&, uint8_t parameter) 
   return remembered(channel.volumeSlideParam, parameter);
 }
 
+// The vibrato's pitch offset at its current phase, for the depth in the parameter's low nibble.
+int32_t vibratoOffset(const Channel& channel, uint8_t parameter) {
+  const int32_t wave = module.waveformTables[channel.vibratoWaveform & 3][channel.vibratoPhase];
+  return -((wave * low(parameter)) >> 4);
+}
+
+// A vibrato that goes on into the next row keeps the offset of its last tick there, so the
+// curve runs on across rows; the phase moves on the later ticks only.
+uint8_t vibratoStart(Channel& channel, const NoteCell&, uint8_t parameter) {
+  channel.effectPitch = channel.vibratoPitch;
+  return rememberedNibbles(channel.vibratoParam, parameter);
+}
+
+uint8_t vibratoVolumeSlideStart(Channel& channel, const NoteCell&, uint8_t parameter) {
+  channel.effectPitch = channel.vibratoPitch;
+  return remembered(channel.volumeSlideParam, parameter);
+}
+
 uint8_t setPanning(Channel& channel, const NoteCell&, uint8_t parameter) {
   channel.panning = parameter;
   return parameter;
@@ -215,9 +233,10 @@ void tonePorta(Channel& channel, uint8_t parameter) {
 }
 
 void vibratoStep(Channel& channel, uint8_t parameter) {
+  // The offset of the current phase sounds first; the phase then moves on for the next tick.
+  channel.effectPitch = vibratoOffset(channel, parameter);
+  channel.vibratoPitch = channel.effectPitch;
   channel.vibratoPhase = static_cast<uint8_t>(channel.vibratoPhase + 4 * high(parameter));
-  const int32_t wave = module.waveformTables[channel.vibratoWaveform & 3][channel.vibratoPhase];
-  channel.effectPitch = -((wave * low(parameter)) >> 4);
 }
 
 void tremoloStep(Channel& channel, uint8_t parameter) {
@@ -262,9 +281,9 @@ const RowStartOperation rowStartHandlers[Handler::kCount] = {
     speedMemory<&Channel::portaUpSpeed>,    // 1 portamento up
     speedMemory<&Channel::portaDownSpeed>,  // 2 portamento down
     speedMemory<&Channel::tonePortaSpeed>,  // 3 tone portamento
-    nibbleMemory<&Channel::vibratoParam>,   // 4 vibrato
+    vibratoStart,                           // 4 vibrato
     volumeSlideMemory,                      // 5 tone portamento + volume slide
-    volumeSlideMemory,                      // 6 vibrato + volume slide
+    vibratoVolumeSlideStart,                // 6 vibrato + volume slide
     nibbleMemory<&Channel::tremoloParam>,   // 7 tremolo
     setPanning,                             // 8
     sampleOffset,                           // 9

@@ -180,7 +180,7 @@ bool expandEnvelope(const RawEnvelope& raw, Envelope& e) {
       (raw.type & kTypeSustain) && raw.sustain < kept ? raw.x[raw.sustain] : kNoEnvelopePoint;
   if ((raw.type & kTypeLoop) && raw.loopStart < kept && raw.loopEnd < kept) {
     e.loopStart = raw.x[raw.loopStart];
-    e.loopEnd = static_cast<uint16_t>(raw.x[raw.loopEnd] + 1);
+    e.loopEnd = raw.x[raw.loopEnd];
   } else {
     e.loopStart = 0;
     e.loopEnd = kNoEnvelopePoint;

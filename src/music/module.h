@@ -137,6 +137,7 @@ inline constexpr uint8_t kStart = 0x02;         // the note is started (not a po
 inline constexpr uint8_t kVolume = 0x04;        // volume is given (0xFF: the sample's default)
 inline constexpr uint8_t kVolColEffect = 0x08;  // volume-column effect present
 inline constexpr uint8_t kEffect = 0x10;        // effect present
+inline constexpr uint8_t kRestart = 0x20;       // an instrument without a note start: it restarts
 }  // namespace CellFlag
 
 inline constexpr uint8_t kKeyOffNote = 96;
@@ -147,7 +148,7 @@ inline constexpr uint8_t kDefaultVolume = 0xFF;
 struct NoteCell {
   uint8_t flags = 0;
   uint8_t note = 0;          // 0..95 = C-0..B-7, 96 = key off
-  uint8_t instrument = 0;    // 0-based, 0xFF = keep the channel's instrument
+  uint8_t instrument = 0;    // 0-based, 0xFF = keep the channel's instrument (kStart, kRestart)
   uint8_t volume = 0;        // 0..64, or 0xFF = the sample's default volume
   uint8_t volColEffect = 0;  // handler index
   uint8_t volColParam = 0;
@@ -166,7 +167,7 @@ inline constexpr uint16_t kNoEnvelopePoint = 0xFFFF;
 // One envelope, expanded to one value per tick.
 struct Envelope {
   uint16_t loopStart;  // tick of the loop start point
-  uint16_t loopEnd;    // tick of the loop end point + 1; 0xFFFF no loop
+  uint16_t loopEnd;    // tick of the loop end point, where the loop goes back; 0xFFFF no loop
   uint16_t sustain;    // tick of the sustain point; 0xFFFF no sustain
   uint16_t length;     // tick of the last point + 1: the number of valid values
   uint8_t values[kEnvelopeTicks];
@@ -212,10 +213,11 @@ struct Sample {
 
 // Bits of Channel::flags.
 namespace ChannelFlag {
-inline constexpr uint8_t kActive = 0x01;      // the voice sounds and is mixed
-inline constexpr uint8_t kReleased = 0x02;    // the key has been let go
-inline constexpr uint8_t kVolColTick = 0x04;  // the volume-column effect runs on later ticks
-inline constexpr uint8_t kEffectTick = 0x08;  // the effect runs on later ticks
+inline constexpr uint8_t kActive = 0x01;         // the voice sounds and is mixed
+inline constexpr uint8_t kReleased = 0x02;       // the key has been let go
+inline constexpr uint8_t kVolColTick = 0x04;     // the volume-column effect runs on later ticks
+inline constexpr uint8_t kEffectTick = 0x08;     // the effect runs on later ticks
+inline constexpr uint8_t kHoldEnvelopes = 0x10;  // the key was let go this tick: envelopes hold
 }  // namespace ChannelFlag
 
 // One channel's replay state, which is also the mixer's voice: sample, position, positionFrac,
@@ -225,6 +227,7 @@ struct Channel {
   const Instrument* instrument = nullptr;
   int32_t pitch = 0;                  // base pitch index: note x 128 + the sample's pitch offset
   int32_t effectPitch = 0;            // arpeggio and vibrato offset; 0 at every row start
+  int32_t vibratoPitch = 0;           // the vibrato's offset on its last tick, 0 at a note
   int32_t autoVibratoPitch = 0;       // the instrument's auto-vibrato offset
   uint32_t fadeVolume = 0;            // 32768 at note start
   const int16_t* position = nullptr;  // the frame the voice plays next

@@ -7,8 +7,12 @@ PlayedRow playedRow;
 
 namespace {
 
-// Cells whose note, start or volume flags make the row start apply them.
-constexpr uint8_t kAppliedFlags = CellFlag::kNote | CellFlag::kStart | CellFlag::kVolume;
+// Cells whose note, start, volume or restart flags make the row start apply them.
+constexpr uint8_t kAppliedFlags =
+    CellFlag::kNote | CellFlag::kStart | CellFlag::kVolume | CellFlag::kRestart;
+
+// global volume x volume x envelope x fadeout is 64 x 64 x 64 x 32768 = 64 << 27 at most.
+constexpr int kVolumeProductShift = 27;
 
 // The order index that follows orderIndex: the restart position after the last entry.
 uint8_t nextOrder(uint8_t orderIndex) {
@@ -17,11 +21,16 @@ uint8_t nextOrder(uint8_t orderIndex) {
 }
 
 // One envelope step: a held position stays, others move on by one tick (never past the length)
-// and jump back to the loop start when they meet the loop end.
+// and go back to the loop start when they reach the loop end, so a loop from x = 5 to x = 29
+// repeats every 24 ticks. A position resting on the loop end (a loop of one point) stays there.
 void stepEnvelope(const Envelope& envelope, uint16_t& position, uint8_t& value) {
   uint16_t next = position;
-  if (next < envelope.length) ++next;
-  if (next == envelope.loopEnd) next = envelope.loopStart;
+  if (next == envelope.loopEnd) {
+    next = envelope.loopStart;
+  } else {
+    if (next < envelope.length) ++next;
+    if (next == envelope.loopEnd) next = envelope.loopStart;
+  }
   position = next;
   if (next < envelope.length) value = envelope.values[next];
 }
@@ -42,26 +51,9 @@ void startNote(Channel& channel, const NoteCell& cell) {
   channel.sample = &sample;
   channel.position = sample.start;
   channel.positionFrac = 0;
-  channel.flags =
-      static_cast<uint8_t>((channel.flags | ChannelFlag::kActive) & ~ChannelFlag::kReleased);
-
+  channel.flags |= ChannelFlag::kActive;
   channel.panning = sample.panning;
-  channel.volEnvPos = 0;
-  channel.panEnvPos = 0;
-  channel.autoVibratoPhase = 0;
-  channel.autoVibratoSweepLeft = instrument.vibratoSweep;
-  channel.autoVibratoSweepAcc = 0;
-  channel.autoVibratoSweepFactor = 0;
-  channel.autoVibratoPitch = 0;
-
-  channel.volEnvValue = (instrument.flags & InstrumentFlag::kVolumeEnvelope)
-                            ? instrument.volumeEnvelope.values[0]
-                            : uint8_t{64};
-  channel.panEnvValue = (instrument.flags & InstrumentFlag::kPanningEnvelope)
-                            ? instrument.panningEnvelope.values[0]
-                            : uint8_t{32};
-
-  channel.fadeVolume = 32768;
+  restartInstrument(channel);
   channel.pitch = boundedPitch(int64_t{cell.note} * 128 + sample.pitchOffset);
 }
 
@@ -142,22 +134,49 @@ void playTick() {
   }
 }
 
+void restartInstrument(Channel& channel) {
+  const Instrument& instrument = *channel.instrument;
+  channel.flags &= static_cast<uint8_t>(~(ChannelFlag::kReleased | ChannelFlag::kHoldEnvelopes));
+  channel.volEnvPos = 0;
+  channel.panEnvPos = 0;
+  channel.autoVibratoPhase = 0;
+  channel.autoVibratoSweepLeft = instrument.vibratoSweep;
+  channel.autoVibratoSweepAcc = 0;
+  channel.autoVibratoSweepFactor = 0;
+  channel.autoVibratoPitch = 0;
+  channel.volEnvValue = (instrument.flags & InstrumentFlag::kVolumeEnvelope)
+                            ? instrument.volumeEnvelope.values[0]
+                            : uint8_t{64};
+  channel.panEnvValue = (instrument.flags & InstrumentFlag::kPanningEnvelope)
+                            ? instrument.panningEnvelope.values[0]
+                            : uint8_t{32};
+  channel.fadeVolume = 32768;
+}
+
+void releaseKey(Channel& channel) {
+  if ((channel.flags & ChannelFlag::kActive) == 0) return;
+  // The envelopes hold their values on the tick the key is let go and move on from the next.
+  channel.flags |= ChannelFlag::kReleased | ChannelFlag::kHoldEnvelopes;
+  // Without a volume envelope the voice falls silent but plays on: an instrument number alone
+  // brings it back at the sample's volume.
+  if ((channel.instrument->flags & InstrumentFlag::kVolumeEnvelope) == 0) channel.volume = 0;
+}
+
 void applyCell(Channel& channel, const NoteCell& cell) {
   if (cell.flags & CellFlag::kNote) {
     channel.vibratoPhase = 0;
+    channel.vibratoPitch = 0;
     channel.tremoloPhase = 0;
     channel.note = cell.note;
-    if (cell.note == kKeyOffNote && (channel.flags & ChannelFlag::kActive)) {
-      if (channel.instrument->flags & InstrumentFlag::kVolumeEnvelope) {
-        channel.flags |= ChannelFlag::kReleased;
-      } else {
-        channel.flags = 0;
-      }
-    }
+    if (cell.note == kKeyOffNote) releaseKey(channel);
   }
 
   if (cell.flags & CellFlag::kStart) {
     startNote(channel, cell);
+  } else if (cell.flags & CellFlag::kRestart) {
+    // The sample plays on; the number is kept for the channel's next note.
+    channel.instrumentIndex = cell.instrument;
+    if (channel.flags & ChannelFlag::kActive) restartInstrument(channel);
   } else if (channel.flags & ChannelFlag::kActive) {
     advanceEnvelopes(channel);
   }
@@ -195,8 +214,12 @@ void startCellEffects(Channel& channel, const NoteCell& cell) {
 void advanceEnvelopes(Channel& channel) {
   const Instrument& instrument = *channel.instrument;
   const bool released = (channel.flags & ChannelFlag::kReleased) != 0;
+  const bool hold = (channel.flags & ChannelFlag::kHoldEnvelopes) != 0;
+  channel.flags &= static_cast<uint8_t>(~ChannelFlag::kHoldEnvelopes);
 
-  if (instrument.flags & InstrumentFlag::kVolumeEnvelope) {
+  if (hold) {
+    // The tick the key was let go: both envelopes keep their values.
+  } else if (instrument.flags & InstrumentFlag::kVolumeEnvelope) {
     const Envelope& envelope = instrument.volumeEnvelope;
     if (released && channel.volEnvPos >= envelope.length) {
       // A released envelope that ended at 0 ends the voice; nothing else runs this tick.
@@ -209,7 +232,7 @@ void advanceEnvelopes(Channel& channel) {
     }
   }
 
-  if (instrument.flags & InstrumentFlag::kPanningEnvelope) {
+  if (!hold && (instrument.flags & InstrumentFlag::kPanningEnvelope)) {
     const Envelope& envelope = instrument.panningEnvelope;
     if (released ? channel.panEnvPos < envelope.length : channel.panEnvPos != envelope.sustain) {
       stepEnvelope(envelope, channel.panEnvPos, channel.panEnvValue);
@@ -222,9 +245,10 @@ void advanceEnvelopes(Channel& channel) {
   // either; the sweep test keeps the loop finite regardless.)
   channel.autoVibratoPhase =
       static_cast<uint8_t>(channel.autoVibratoPhase + instrument.vibratoRate);
+  // Depth 4 swings the pitch by about 6 cents either way.
   int32_t wave =
       (instrument.vibratoWaveform[channel.autoVibratoPhase] * int32_t{instrument.vibratoDepth}) >>
-      6;
+      7;
   if (channel.autoVibratoSweepLeft != 0 && instrument.vibratoSweep != 0) {
     if (--channel.autoVibratoSweepLeft != 0) {
       int32_t rest = int32_t{channel.autoVibratoSweepAcc} + 255;
@@ -258,19 +282,15 @@ int32_t soundingPitchIndex(const Channel& channel) {
 
 void computeVoice(Channel& channel) {
   const Module& m = module;
-  // 64 x 64 x 64 x 32768 is 2^31: the product needs more than 32 bits once a factor is out of
-  // its range, so it is formed in 64.
-  int64_t volume = static_cast<int64_t>(
-      (uint64_t{m.globalVolume} * channel.volume * channel.volEnvValue * channel.fadeVolume) >> 27);
-  const int32_t tremolo = channel.tremoloVolume;
-  if (tremolo >= 0) {
-    volume += tremolo;
-    if (volume > 64) volume = 64;
-  } else {
-    volume += tremolo;
-    if (volume < 0) volume = 0;
-  }
-
+  // The tremolo moves the channel's volume, kept within 0..64.
+  int32_t channelVolume = int32_t{channel.volume} + channel.tremoloVolume;
+  if (channelVolume < 0) channelVolume = 0;
+  if (channelVolume > 64) channelVolume = 64;
+  // The full product of global volume, volume, envelope and fadeout, 0..2^31 in 1/2^27 of the
+  // 0..64 scale, is panned and amplified before the one shift at the end, so quiet fades keep
+  // their steps.
+  const int64_t volume = static_cast<int64_t>(uint64_t{m.globalVolume} * uint32_t(channelVolume) *
+                                              channel.volEnvValue * channel.fadeVolume);
   int64_t left = volume;
   int64_t right = volume;
   if (m.playerFlags & PlayerFlag::kStereo) {
@@ -286,8 +306,9 @@ void computeVoice(Channel& channel) {
       right = volume + cut;
     }
   }
-  channel.leftVolume = static_cast<uint32_t>(left * m.amplification);
-  channel.rightVolume = static_cast<uint32_t>(right * m.amplification);
+  // At most 64 x amplification, as before the product was kept whole.
+  channel.leftVolume = static_cast<uint32_t>((left * m.amplification) >> kVolumeProductShift);
+  channel.rightVolume = static_cast<uint32_t>((right * m.amplification) >> kVolumeProductShift);
 
   const uint32_t rate = m.pitchTable[soundingPitchIndex(channel)];
   channel.stepInt = rate / m.outputRate;

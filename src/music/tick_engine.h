@@ -20,6 +20,13 @@ void rewindSong();
 // step of this tick.
 void applyCell(Channel& channel, const NoteCell& cell);
 
+// Restarts the channel's instrument without restarting its sample: the key is pressed again,
+// the envelopes, the fadeout and the auto-vibrato start from their beginnings.
+void restartInstrument(Channel& channel);
+
+// Lets the key of a sounding channel go: the envelopes leave their sustain and the fadeout runs.
+void releaseKey(Channel& channel);
+
 // The cell's row-start effect operations, which also arm the per-tick ones for the row.
 void startCellEffects(Channel& channel, const NoteCell& cell);
 

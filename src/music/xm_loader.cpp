@@ -61,8 +61,9 @@ class PackedData {
 };
 
 // Unpacks one cell, translating its volume column and effect into handler indices.
-NoteCell unpackCell(PackedData& in) {
+NoteCell unpackFields(PackedData& in) {
   NoteCell cell{};
+  cell.instrument = kNoInstrument;
   uint8_t mask = 0x1F;
   if (in.peek() & 0x80) mask = in.read();  // else the byte is the note, read below
 
@@ -92,7 +93,9 @@ NoteCell unpackCell(PackedData& in) {
       }
     }
   } else if (mask & 0x02) {
-    if (in.read() != 0) {  // an instrument without a note only sets the default volume
+    // An instrument without a note restarts the channel's instrument at its default volume.
+    if (const uint8_t i = in.read(); i != 0) {
+      cell.instrument = static_cast<uint8_t>(i - 1);
       cell.flags |= CellFlag::kVolume;
       cell.volume = kDefaultVolume;
     }
@@ -141,6 +144,16 @@ NoteCell unpackCell(PackedData& in) {
   cell.effectParam = param;
   if (handler == Handler::kTonePorta || handler == Handler::kTonePortaVolSlide) {
     cell.flags &= static_cast<uint8_t>(~CellFlag::kStart);
+  }
+  return cell;
+}
+
+// One cell; an instrument number that starts no note (none given, or a tone portamento's
+// target) restarts the channel's envelopes, fadeout and auto-vibrato instead.
+NoteCell unpackCell(PackedData& in) {
+  NoteCell cell = unpackFields(in);
+  if (cell.instrument != kNoInstrument && (cell.flags & CellFlag::kStart) == 0) {
+    cell.flags |= CellFlag::kRestart;
   }
   return cell;
 }

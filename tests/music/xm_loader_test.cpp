@@ -113,14 +113,14 @@ struct CellCase {
 
 TEST_F(XmLoaderTest, UnpacksAndTranslatesCells) {
   constexpr uint8_t N = CellFlag::kNote, S = CellFlag::kStart, V = CellFlag::kVolume,
-                    C = CellFlag::kVolColEffect, E = CellFlag::kEffect;
+                    C = CellFlag::kVolColEffect, E = CellFlag::kEffect, R = CellFlag::kRestart;
   const CellCase cases[] = {
       {"note C-4 with instrument 2", {0x83, 0x31, 0x02}, {N | S | V, 48, 1, 0xFF}},
       {"note without instrument", {0x81, 0x01}, {N | S, 0, 0xFF}},
       {"note with instrument 0", {0x83, 0x60, 0x00}, {N | S, 95, 0xFF}},
       {"unpacked key-off", {0x61, 0x00, 0x00, 0x00, 0x00}, {N, 96}},
-      {"instrument only", {0x82, 0x05}, {V, 0, 0, 0xFF}},
-      {"note 98 with instrument", {0x83, 98, 0x02}, {V, 0, 0, 0xFF}},
+      {"instrument only restarts", {0x82, 0x05}, {V | R, 0, 4, 0xFF}},
+      {"note 98 with instrument", {0x83, 98, 0x02}, {V | R, 0, 1, 0xFF}},
       {"note 255", {0x81, 0xFF}, {0}},
       {"volume 0x50", {0x84, 0x50}, {V, 0, 0, 64}},
       {"volume 0x10", {0x84, 0x10}, {V, 0, 0, 0}},
@@ -152,6 +152,9 @@ TEST_F(XmLoaderTest, UnpacksAndTranslatesCells) {
       {"global volume", {0x98, 0x10, 0x20}, {E, 0, 0, 0, 0, 0, 15, 0x20}},
       {"speed", {0x98, 0x0F, 0x03}, {E, 0, 0, 0, 0, 0, 14, 3}},
       {"tone porta clears start", {0x99, 0x31, 0x03, 0x10}, {N | E, 48, 0xFF, 0, 0, 0, 3, 0x10}},
+      {"tone porta with instrument restarts it",
+       {0x9B, 0x31, 0x02, 0x03, 0x10},
+       {N | V | E | R, 48, 1, 0xFF, 0, 0, 3, 0x10}},
       {"tone porta slide clears start", {0x99, 0x31, 0x05, 0x02}, {N | E, 48, 0xFF, 0, 0, 0, 5, 2}},
       {"vibrato in both columns", {0x9C, 0xB3, 0x04, 0x48}, {C, 0, 0, 0, 4, 0x48}},
       {"slide in both columns", {0x9C, 0x64, 0x0A, 0x20}, {C, 0, 0, 0, 10, 0x20}},
@@ -172,6 +175,7 @@ TEST_F(XmLoaderTest, UnpacksAndTranslatesCells) {
     };
     check(N, got.note, c.expected.note, "note");
     check(S, got.instrument, c.expected.instrument, "instrument");
+    check(R, got.instrument, c.expected.instrument, "instrument");
     check(V, got.volume, c.expected.volume, "volume");
     check(C, got.volColEffect, c.expected.volColEffect, "volume-column effect");
     check(C, got.volColParam, c.expected.volColParam, "volume-column parameter");
