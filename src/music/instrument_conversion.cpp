@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "music/module.h"
+#include "music/player.h"
 #include "music/xm_image.h"
 #include "platform/sys.h"
 
@@ -290,7 +291,7 @@ int32_t convertInstruments(XmReader& reader, uint64_t offset, const InstrumentSu
   }
   const uint32_t size = sampleBlockSize(survey);
   uint8_t* block = size == 0 ? nullptr : static_cast<uint8_t*>(sysAllocBlock(size));
-  if (block == nullptr) return 4;
+  if (block == nullptr) return OpenResult::kOutOfMemory;
   module.sampleBlock = block;
   module.sampleRecords = reinterpret_cast<Sample*>(block + recordsOffset(survey));
   std::memset(module.sampleRecords, 0, uint64_t{survey.sampleCount} * sizeof(Sample));
@@ -327,5 +328,5 @@ int32_t convertInstruments(XmReader& reader, uint64_t offset, const InstrumentSu
         }
         ++record;
       });
-  return 0;
+  return OpenResult::kOpened;
 }

@@ -27,8 +27,8 @@ constexpr uint32_t kSpeedField = 76;
 constexpr uint32_t kTempoField = 78;
 constexpr uint32_t kOrderField = 80;
 
-constexpr int32_t kOutOfMemory = 4;
-constexpr int32_t kNotASong = 5;
+using OpenResult::kNotASong;
+using OpenResult::kOutOfMemory;
 
 // Where each pattern lies in the image and in patternBlock.
 struct PatternPlace {
@@ -286,6 +286,9 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
     return result;
   };
 
+  if (rate == 0) return finish(OpenResult::kNoOutputRate);
+  if (amplification > kMaxAmplification) return finish(OpenResult::kAmplificationTooHigh);
+
   XmReader reader(song, song == nullptr ? 0 : size);
   if (!reader.contains(0, kMarkField + 1) || std::memcmp(song, kMagic, kMagicLength) != 0 ||
       song[kMarkField] != 0x1A) {
@@ -318,7 +321,7 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
   unpackPatterns(reader, plan);
 
   const int32_t streamResult = openOutputStream(window, rate, options);
-  if (streamResult != 0) {
+  if (streamResult != OpenResult::kOpened) {
     closeOutputStream();
     freeSongBlocks();
     forgetSongMemory();
@@ -337,7 +340,7 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
   }
   module.amplification = amplification;
   module.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kNoSong);
-  return finish(0);
+  return finish(OpenResult::kOpened);
 }
 
 void closeSong() {

@@ -70,10 +70,14 @@ bool readSongFile(const std::string& name, std::vector<uint8_t>& out) {
 
 const char* openFault(int32_t result) {
   switch (result) {
-    case 4:
+    case OpenResult::kOutOfMemory:
       return "out of memory";
-    case 5:
+    case OpenResult::kNotASong:
       return "not an XM song this player can open";
+    case OpenResult::kNoOutputRate:
+      return "the output rate must be above 0 frames per second";
+    case OpenResult::kAmplificationTooHigh:
+      return "the amplification is above the player's largest, 1024";
     default:
       return "the sound output could not be set up";
   }

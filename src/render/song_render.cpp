@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "intro/embedded_assets.h"
+#include "music/player.h"
 #include "render/render_options.h"
 #include "render/song_pcm.h"
 
@@ -129,10 +130,15 @@ int renderSong(const RenderOptions& options) {
     std::remove(options.wavFile.c_str());
     if (writeFailed) return fail("cannot write " + options.wavFile + ": " + std::strerror(errno));
     switch (result) {
-      case 5:
+      case OpenResult::kNotASong:
         return fail(name + ": " + refusal(song, size));
-      case 4:
+      case OpenResult::kOutOfMemory:
         return fail(name + ": not enough memory to open it");
+      case OpenResult::kNoOutputRate:
+        return fail("the output rate must be above 0 frames per second");
+      case OpenResult::kAmplificationTooHigh:
+        return fail("the amplification " + std::to_string(options.amplification) +
+                    " is above the player's largest, " + std::to_string(kMaxAmplification));
       case -1:
         return fail(name + ": " + error);
       default:

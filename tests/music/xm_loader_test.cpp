@@ -426,6 +426,36 @@ TEST_F(XmLoaderTest, SongDataIsReleasedUnlessKept) {
   }
 }
 
+// A rate of 0 would divide by zero at the first tick; an amplification above 1024 would overflow
+// the mixer's signed products. Both are refused before anything is opened, and the song data is
+// given back as with every other result.
+TEST_F(XmLoaderTest, RefusesRateZeroAndAmplificationsBeyondTheMixersProducts) {
+  struct ArgumentCase {
+    uint32_t rate, amplification;
+    int32_t result;
+  };
+  const ArgumentCase cases[] = {
+      {0, 7, OpenResult::kNoOutputRate},
+      {0, 5000, OpenResult::kNoOutputRate},
+      {44100, 1025, OpenResult::kAmplificationTooHigh},
+      {44100, 0xFFFFFFFFu, OpenResult::kAmplificationTooHigh},
+      {44100, 1024, OpenResult::kOpened},
+      {8000, 0, OpenResult::kOpened},
+  };
+  const std::vector<uint8_t> image = xmw::write(introLikeSong()).bytes;
+  for (const ArgumentCase& c : cases) {
+    resetMusic();
+    EXPECT_EQ(openImage(image, 0x16, nullptr, c.rate, c.amplification), c.result)
+        << "rate " << c.rate << " amplification " << c.amplification;
+    if (c.result != OpenResult::kOpened) {
+      EXPECT_TRUE(fake::state().liveBlocks.empty()) << "the song data is given back";
+      EXPECT_EQ(module.playerFlags, PlayerFlag::kNoSong);
+    } else {
+      EXPECT_EQ(module.amplification, c.amplification);
+    }
+  }
+}
+
 TEST_F(XmLoaderTest, CloseSongReleasesEverythingAndForgetsReferences) {
   ASSERT_EQ(openSongImage(introLikeSong()), 0);
   module.channels[0].sample = module.sampleRecords;
