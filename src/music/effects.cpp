@@ -56,10 +56,6 @@ uint8_t rememberedNibbles(uint8_t& memory, uint8_t parameter) {
 
 // ---- Row-start operations ----
 
-uint8_t noOperation(Channel&, const NoteCell&, uint8_t parameter) {
-  return parameter;
-}
-
 uint8_t arpeggioStart(Channel& channel, const NoteCell&, uint8_t parameter) {
   channel.arpeggioTick = 3;
   return parameter;
@@ -123,28 +119,76 @@ uint8_t setVolume(Channel& channel, const NoteCell&, uint8_t parameter) {
   return parameter;
 }
 
-uint8_t patternBreak(Channel&, const NoteCell&, uint8_t parameter) {
+// The next row start plays row `row` of order entry `order` (row 0 when the pattern is shorter).
+void jumpTo(uint8_t order, uint32_t row) {
   Module& m = module;
-  if ((m.playerFlags & PlayerFlag::kPatternBreak) == 0) {
-    m.playerFlags |= PlayerFlag::kPatternBreak;
-    const uint8_t next = static_cast<uint8_t>(m.orderPosition + 1);
-    m.orderPosition = next < m.songLength ? next : m.restartPosition;
-  }
-  // The target row is a plain byte (D10 is row 16); past the pattern's end it is row 0.
-  const uint32_t rows = rowCountAt(m.orderPosition);
-  uint32_t row = parameter;
+  m.playerFlags |= PlayerFlag::kPatternBreak;
+  m.orderPosition = order;
+  const uint32_t rows = rowCountAt(order);
   if (row >= rows) row = 0;
-  m.currentRow = m.orderRows[m.orderPosition] + row * m.channelCount;
+  m.currentRow = m.orderRows[order] + row * m.channelCount;
   // One more than the rows left, as the coming row start counts one off before it plays.
   m.rowsLeft = static_cast<uint16_t>(rows - row + 1);
+}
+
+uint8_t patternBreak(Channel&, const NoteCell&, uint8_t parameter) {
+  Module& m = module;
+  // The first break or jump of a row moves on; later ones only change the target row. The
+  // target row is a plain byte (D10 is row 16).
+  uint8_t order = m.orderPosition;
+  if ((m.playerFlags & PlayerFlag::kPatternBreak) == 0) {
+    const uint8_t next = static_cast<uint8_t>(m.orderPosition + 1);
+    order = next < m.songLength ? next : m.restartPosition;
+  }
+  m.breakRow = parameter;
+  jumpTo(order, parameter);
   return parameter;
 }
 
+// Bxx: order entry xx (the restart position past the song's end), row 0 or the row of a pattern
+// break earlier in the same row.
+uint8_t positionJump(Channel&, const NoteCell&, uint8_t parameter) {
+  Module& m = module;
+  const uint8_t row = (m.playerFlags & PlayerFlag::kPatternBreak) ? m.breakRow : uint8_t{0};
+  const uint8_t order = parameter < m.songLength ? parameter : m.restartPosition;
+  m.breakRow = row;
+  jumpTo(order, row);
+  return parameter;
+}
+
+// E60 marks the loop's first row; E6y plays from there y times more.
+uint8_t patternLoop(Channel& channel, const NoteCell&, uint8_t parameter) {
+  Module& m = module;
+  const uint8_t count = low(parameter);
+  if (count == 0) {
+    channel.loopRow = m.rowNumber;
+    return parameter;
+  }
+  if (channel.loopCount == 0) {
+    channel.loopCount = count;
+  } else if (--channel.loopCount == 0) {
+    return parameter;
+  }
+  m.breakRow = static_cast<uint8_t>(channel.loopRow);
+  jumpTo(m.orderPosition, channel.loopRow);
+  return parameter;
+}
+
+uint8_t patternDelay(Channel&, const NoteCell&, uint8_t parameter) {
+  module.rowRepeats = low(parameter);
+  return parameter;
+}
+
+// Fxx: below 0x20 the ticks per row (F00 as 256-tick rows), from 0x20 the tempo in beats per
+// minute, which sets the output frames per tick from the next tick on.
 uint8_t setSpeed(Channel&, const NoteCell&, uint8_t parameter) {
-  // 32 and above would set the tempo, which stays at the song's default.
+  Module& m = module;
   if (parameter < 32) {
-    module.speed = parameter;
-    module.tickCountdown = parameter;
+    m.speed = parameter;
+    m.tickCountdown = parameter != 0 ? parameter : 256;
+  } else {
+    m.samplesPerTick =
+        static_cast<uint32_t>(uint64_t{m.outputRate} * 5 / (2 * uint32_t{parameter}));
   }
   return parameter;
 }
@@ -190,6 +234,100 @@ uint8_t noteDelayStart(Channel& channel, const NoteCell& cell, uint8_t parameter
   return parameter;
 }
 
+// Kxx lets the key go on tick xx of the row (K00 at once); ECy cuts the volume to 0 on tick y.
+// A tick beyond the row's last never comes.
+uint8_t keyOffStart(Channel& channel, const NoteCell&, uint8_t parameter) {
+  channel.cutCountdown = parameter;
+  if (parameter == 0) releaseKey(channel);
+  return parameter;
+}
+
+uint8_t noteCutStart(Channel& channel, const NoteCell&, uint8_t parameter) {
+  channel.cutCountdown = low(parameter);
+  if (channel.cutCountdown == 0) channel.volume = 0;
+  return parameter;
+}
+
+// Lxx: both envelopes continue from tick xx. The panning envelope follows only when the volume
+// envelope has a sustain point, as the format's reference tracker does it.
+void placeEnvelope(const Envelope& envelope, uint8_t tick, uint16_t& position, uint8_t& value) {
+  position = tick;
+  value = envelope.values[tick < envelope.length ? tick : envelope.length - 1];
+}
+
+uint8_t setEnvelopePosition(Channel& channel, const NoteCell&, uint8_t parameter) {
+  if ((channel.flags & ChannelFlag::kActive) == 0) return parameter;
+  const Instrument& instrument = *channel.instrument;
+  if ((instrument.flags & InstrumentFlag::kVolumeEnvelope) == 0) return parameter;
+  placeEnvelope(instrument.volumeEnvelope, parameter, channel.volEnvPos, channel.volEnvValue);
+  if ((instrument.flags & InstrumentFlag::kPanningEnvelope) &&
+      instrument.volumeEnvelope.sustain != kNoEnvelopePoint) {
+    placeEnvelope(instrument.panningEnvelope, parameter, channel.panEnvPos, channel.panEnvValue);
+  }
+  return parameter;
+}
+
+uint8_t globalVolumeSlideMemory(Channel& channel, const NoteCell&, uint8_t parameter) {
+  return remembered(channel.globalVolSlideParam, parameter);
+}
+
+uint8_t panningSlideMemory(Channel& channel, const NoteCell&, uint8_t parameter) {
+  return remembered(channel.panningSlideParam, parameter);
+}
+
+uint8_t multiRetrigMemory(Channel& channel, const NoteCell&, uint8_t parameter) {
+  uint8_t change = high(parameter);
+  uint8_t interval = low(parameter);
+  if (change == 0) change = high(channel.multiRetrigParam);
+  if (interval == 0) interval = low(channel.multiRetrigParam);
+  channel.multiRetrigParam = static_cast<uint8_t>(change << 4 | interval);
+  return channel.multiRetrigParam;
+}
+
+uint8_t retriggerStart(Channel& channel, const NoteCell&, uint8_t parameter) {
+  channel.retrigCount = 0;
+  return parameter;
+}
+
+// Tremor keeps the volume of the tick before the row start: the on and off times run on across
+// rows.
+uint8_t tremorStart(Channel& channel, const NoteCell&, uint8_t parameter) {
+  if ((channel.tremorState & 0x80) == 0 && channel.tremorParam != 0) channel.tremoloVolume = -64;
+  return remembered(channel.tremorParam, parameter);
+}
+
+uint8_t glissandoControl(Channel& channel, const NoteCell&, uint8_t parameter) {
+  channel.glissando = low(parameter);
+  return parameter;
+}
+
+// E4y and E7y: y & 3 is the waveform (0 sine, 1 ramp, 2 square, 3 square as well, the format's
+// reference tracker having no random wave); y & 4 lets the phase run on at a new note.
+constexpr uint8_t kControlWaveforms[4] = {0, 3, 1, 1};  // waveformTables indices
+
+template <uint8_t Channel::*Waveform>
+uint8_t waveformControl(Channel& channel, const NoteCell&, uint8_t parameter) {
+  channel.*Waveform =
+      static_cast<uint8_t>(kControlWaveforms[parameter & 3] | (parameter & kWaveformRunsOn));
+  return parameter;
+}
+
+// E5y: the note started in the same row plays with finetune (y - 8) x 16 instead of its
+// sample's.
+uint8_t setFinetune(Channel& channel, const NoteCell& cell, uint8_t parameter) {
+  if ((cell.flags & CellFlag::kStart) == 0 || (channel.flags & ChannelFlag::kActive) == 0) {
+    return parameter;
+  }
+  const int32_t finetune = (int32_t{low(parameter)} - 8) * 16;
+  movePitch(channel, int64_t{finetune} - channel.sample->finetune);
+  return parameter;
+}
+
+uint8_t vibratoSpeed(Channel& channel, const NoteCell&, uint8_t parameter) {
+  channel.vibratoParam = static_cast<uint8_t>((parameter & 0xF0) | low(channel.vibratoParam));
+  return parameter;
+}
+
 // ---- Per-tick operations ----
 
 void arpeggioStep(Channel& channel, uint8_t parameter) {
@@ -215,8 +353,7 @@ void portaDown(Channel& channel, uint8_t parameter) {
   movePitch(channel, -8 * int64_t{parameter});
 }
 
-void tonePorta(Channel& channel, uint8_t parameter) {
-  if ((channel.flags & ChannelFlag::kActive) == 0) return;
+void tonePortaSlide(Channel& channel, uint8_t parameter) {
   const int64_t target = int64_t{channel.note} * 128 + channel.sample->pitchOffset;
   const int64_t pitch = channel.pitch;
   const int64_t speed = 8 * int64_t{parameter};
@@ -230,6 +367,20 @@ void tonePorta(Channel& channel, uint8_t parameter) {
     const int64_t moved = pitch + speed;
     channel.pitch = boundedPitch(moved > target ? target : moved);
   }
+}
+
+// With glissando the voice sounds at the semitone of the sample's scale nearest to the slide.
+void glissandoSnap(Channel& channel) {
+  const int32_t base = channel.sample->pitchOffset;
+  const int64_t above = int64_t{channel.pitch} - base;
+  const int64_t semitone = above >= 0 ? (above + 64) / 128 : -((-above + 63) / 128);
+  channel.effectPitch = static_cast<int32_t>(base + semitone * 128 - channel.pitch);
+}
+
+void tonePorta(Channel& channel, uint8_t parameter) {
+  if ((channel.flags & ChannelFlag::kActive) == 0) return;
+  tonePortaSlide(channel, parameter);
+  if (channel.glissando != 0) glissandoSnap(channel);
 }
 
 void vibratoStep(Channel& channel, uint8_t parameter) {
@@ -266,6 +417,125 @@ void vibratoVolumeSlide(Channel& channel, uint8_t parameter) {
   volumeSlide(channel, parameter);
 }
 
+void globalVolumeSlide(Channel&, uint8_t parameter) {
+  Module& m = module;
+  if (high(parameter) != 0) {
+    const uint32_t volume = m.globalVolume + high(parameter);
+    m.globalVolume = static_cast<uint8_t>(volume > 64 ? 64 : volume);
+  } else {
+    m.globalVolume =
+        static_cast<uint8_t>(m.globalVolume > low(parameter) ? m.globalVolume - low(parameter) : 0);
+  }
+}
+
+void panningSlide(Channel& channel, uint8_t parameter) {
+  if (high(parameter) != 0) {
+    const uint32_t panning = channel.panning + high(parameter);
+    channel.panning = static_cast<uint8_t>(panning > 255 ? 255 : panning);
+  } else {
+    channel.panning = static_cast<uint8_t>(
+        channel.panning > low(parameter) ? channel.panning - low(parameter) : 0);
+  }
+}
+
+void keyOffCountdown(Channel& channel, uint8_t) {
+  if (channel.cutCountdown != 0 && --channel.cutCountdown == 0) releaseKey(channel);
+}
+
+void noteCutCountdown(Channel& channel, uint8_t) {
+  if (channel.cutCountdown != 0 && --channel.cutCountdown == 0) channel.volume = 0;
+}
+
+// The sample from its start, with the instrument's envelopes, fadeout and auto-vibrato.
+void retrigger(Channel& channel) {
+  if (channel.sample == nullptr) return;
+  channel.position = channel.sample->start;
+  channel.positionFrac = 0;
+  channel.flags |= ChannelFlag::kActive;
+  restartInstrument(channel);
+}
+
+// E9y: every y ticks of the row.
+void retriggerStep(Channel& channel, uint8_t parameter) {
+  if (low(parameter) == 0) return;
+  if (++channel.retrigCount < low(parameter)) return;
+  channel.retrigCount = 0;
+  retrigger(channel);
+}
+
+// Rxy: every y ticks, the count running on across rows; the volume changes by the step x.
+void multiRetrigStep(Channel& channel, uint8_t parameter) {
+  if (low(parameter) == 0) return;
+  if (++channel.retrigCount < low(parameter)) return;
+  channel.retrigCount = 0;
+  int32_t volume = channel.volume;
+  switch (high(parameter)) {
+    case 0x1:
+      volume -= 1;
+      break;
+    case 0x2:
+      volume -= 2;
+      break;
+    case 0x3:
+      volume -= 4;
+      break;
+    case 0x4:
+      volume -= 8;
+      break;
+    case 0x5:
+      volume -= 16;
+      break;
+    case 0x6:
+      volume = volume * 2 / 3;
+      break;
+    case 0x7:
+      volume /= 2;
+      break;
+    case 0x9:
+      volume += 1;
+      break;
+    case 0xA:
+      volume += 2;
+      break;
+    case 0xB:
+      volume += 4;
+      break;
+    case 0xC:
+      volume += 8;
+      break;
+    case 0xD:
+      volume += 16;
+      break;
+    case 0xE:
+      volume = volume * 3 / 2;
+      break;
+    case 0xF:
+      volume *= 2;
+      break;
+    default:
+      break;
+  }
+  channel.volume = static_cast<uint8_t>(volume < 0 ? 0 : volume > 64 ? 64 : volume);
+  if (channel.sample == nullptr) return;
+  channel.position = channel.sample->start;
+  channel.positionFrac = 0;
+  channel.flags |= ChannelFlag::kActive;
+}
+
+// Txy: x + 1 ticks at the channel's volume, then y + 1 ticks silent, and so on.
+void tremorStep(Channel& channel, uint8_t parameter) {
+  uint8_t on = channel.tremorState & 0x80;
+  uint8_t left = channel.tremorState & 0x7F;
+  if (left == 0) {
+    on ^= 0x80;
+    left = on ? high(parameter) : low(parameter);
+  } else {
+    --left;
+  }
+  channel.tremorState = static_cast<uint8_t>(on | left);
+  channel.tremoloVolume = on ? int8_t{0} : int8_t{-64};
+}
+
 void noteDelayCountdown(Channel& channel, uint8_t) {
   if (--channel.noteDelayCountdown != 0) return;
   const NoteCell& cell = *channel.delayedCell;
@@ -277,41 +547,43 @@ void noteDelayCountdown(Channel& channel, uint8_t) {
 }  // namespace
 
 const RowStartOperation rowStartHandlers[Handler::kCount] = {
-    arpeggioStart,                          // 0 arpeggio
-    speedMemory<&Channel::portaUpSpeed>,    // 1 portamento up
-    speedMemory<&Channel::portaDownSpeed>,  // 2 portamento down
-    speedMemory<&Channel::tonePortaSpeed>,  // 3 tone portamento
-    vibratoStart,                           // 4 vibrato
-    volumeSlideMemory,                      // 5 tone portamento + volume slide
-    vibratoVolumeSlideStart,                // 6 vibrato + volume slide
-    nibbleMemory<&Channel::tremoloParam>,   // 7 tremolo
-    setPanning,                             // 8
-    sampleOffset,                           // 9
-    volumeSlideMemory,                      // 10 volume slide
-    noOperation,                            // 11
-    setVolume,                              // 12
-    patternBreak,                           // 13
-    setSpeed,                               // 14
-    setGlobalVolume,                        // 15
-    noOperation,                            // 16
-    noOperation,                            // 17
-    noOperation,                            // 18
-    noOperation,                            // 19
-    noOperation,                            // 20
-    extraFinePorta,                         // 21
-    finePortaUp,                            // 22
-    finePortaDown,                          // 23
-    noOperation,                            // 24
-    noOperation,                            // 25
-    noOperation,                            // 26
-    noOperation,                            // 27
-    noOperation,                            // 28
-    noOperation,                            // 29
-    noOperation,                            // 30
-    fineVolumeSlideUp,                      // 31
-    fineVolumeSlideDown,                    // 32
-    noOperation,                            // 33
-    noteDelayStart,                         // 34
+    arpeggioStart,                               // 0 arpeggio
+    speedMemory<&Channel::portaUpSpeed>,         // 1 portamento up
+    speedMemory<&Channel::portaDownSpeed>,       // 2 portamento down
+    speedMemory<&Channel::tonePortaSpeed>,       // 3 tone portamento
+    vibratoStart,                                // 4 vibrato
+    volumeSlideMemory,                           // 5 tone portamento + volume slide
+    vibratoVolumeSlideStart,                     // 6 vibrato + volume slide
+    nibbleMemory<&Channel::tremoloParam>,        // 7 tremolo
+    setPanning,                                  // 8
+    sampleOffset,                                // 9
+    volumeSlideMemory,                           // 10 volume slide
+    positionJump,                                // 11
+    setVolume,                                   // 12
+    patternBreak,                                // 13
+    setSpeed,                                    // 14
+    setGlobalVolume,                             // 15
+    globalVolumeSlideMemory,                     // 16
+    keyOffStart,                                 // 17
+    setEnvelopePosition,                         // 18
+    panningSlideMemory,                          // 19
+    multiRetrigMemory,                           // 20
+    extraFinePorta,                              // 21
+    finePortaUp,                                 // 22
+    finePortaDown,                               // 23
+    tremorStart,                                 // 24
+    glissandoControl,                            // 25
+    waveformControl<&Channel::vibratoWaveform>,  // 26
+    setFinetune,                                 // 27
+    patternLoop,                                 // 28
+    waveformControl<&Channel::tremoloWaveform>,  // 29
+    retriggerStart,                              // 30
+    fineVolumeSlideUp,                           // 31
+    fineVolumeSlideDown,                         // 32
+    noteCutStart,                                // 33
+    noteDelayStart,                              // 34
+    patternDelay,                                // 35
+    vibratoSpeed,                                // 36
 };
 
 const TickOperation tickHandlers[Handler::kCount] = {
@@ -326,28 +598,30 @@ const TickOperation tickHandlers[Handler::kCount] = {
     nullptr,               // 8 set panning
     nullptr,               // 9 sample offset
     volumeSlide,           // 10
-    nullptr,               // 11
+    nullptr,               // 11 position jump
     nullptr,               // 12 set volume
     nullptr,               // 13 pattern break
     nullptr,               // 14 set speed
     nullptr,               // 15 set global volume
-    nullptr,               // 16
-    nullptr,               // 17
-    nullptr,               // 18
-    nullptr,               // 19
-    nullptr,               // 20
+    globalVolumeSlide,     // 16
+    keyOffCountdown,       // 17
+    nullptr,               // 18 set envelope position
+    panningSlide,          // 19
+    multiRetrigStep,       // 20
     nullptr,               // 21 extra fine portamento
     nullptr,               // 22 fine portamento up
     nullptr,               // 23 fine portamento down
-    nullptr,               // 24
-    nullptr,               // 25
-    nullptr,               // 26
-    nullptr,               // 27
-    nullptr,               // 28
-    nullptr,               // 29
-    nullptr,               // 30
+    tremorStep,            // 24
+    nullptr,               // 25 glissando control
+    nullptr,               // 26 vibrato waveform
+    nullptr,               // 27 set finetune
+    nullptr,               // 28 pattern loop
+    nullptr,               // 29 tremolo waveform
+    retriggerStep,         // 30
     nullptr,               // 31 fine volume slide up
     nullptr,               // 32 fine volume slide down
-    nullptr,               // 33
+    noteCutCountdown,      // 33
     noteDelayCountdown,    // 34 note delay
+    nullptr,               // 35 pattern delay
+    nullptr,               // 36 vibrato speed
 };

@@ -213,6 +213,7 @@ int16_t* convertSample(XmReader& reader, const SampleHeader& s, uint64_t dataOff
                        Sample& record) {
   record.volume = s.volume;
   record.panning = s.panning;
+  record.finetune = s.finetune;
   record.pitchOffset = s.relativeNote * 128 + s.finetune;
   record.flags = s.loop == LoopKind::kOneShot ? 0 : SampleFlag::kLooped;
   const uint32_t decoded = s.loop == LoopKind::kOneShot ? s.frames : s.loopStart + s.loopLength;

@@ -53,21 +53,23 @@ void startNote(Channel& channel, const NoteCell& cell) {
   channel.positionFrac = 0;
   channel.flags |= ChannelFlag::kActive;
   channel.panning = sample.panning;
+  channel.retrigCount = 0;
   restartInstrument(channel);
   channel.pitch = boundedPitch(int64_t{cell.note} * 128 + sample.pitchOffset);
 }
 
 void playRowStart() {
   Module& m = module;
-  m.tickCountdown = m.speed;
+  m.tickCountdown = m.speed != 0 ? m.speed : 256;  // speed 0 (F00): rows of 256 ticks
 
   if (--m.rowsLeft == 0) {
     m.orderPosition = nextOrder(m.orderPosition);
     m.currentRow = m.orderRows[m.orderPosition];
     m.rowsLeft = static_cast<uint16_t>(rowCountAt(m.orderPosition));
   }
+  m.rowNumber = static_cast<uint16_t>(rowCountAt(m.orderPosition) - m.rowsLeft);
   playedRow.order = m.orderPosition;
-  playedRow.row = static_cast<uint16_t>(rowCountAt(m.orderPosition) - m.rowsLeft);
+  playedRow.row = m.rowNumber;
   playedRow.cells = m.currentRow;
 
   m.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kPatternBreak);
@@ -89,6 +91,11 @@ void playRowStart() {
   }
 
   if ((m.playerFlags & PlayerFlag::kPatternBreak) == 0) m.currentRow = row + m.channelCount;
+  // A row delay plays the row's ticks that many times more, without starting its notes again.
+  if (m.rowRepeats != 0) {
+    m.tickCountdown = static_cast<uint16_t>(m.tickCountdown * (1u + m.rowRepeats));
+    m.rowRepeats = 0;
+  }
 }
 
 void playLaterTick() {
@@ -117,12 +124,16 @@ void rewindSong() {
   module.tickCountdown = 1;
   module.rowsLeft = 1;
   module.orderPosition = 255;
+  module.rowRepeats = 0;
   for (Channel& channel : module.channels) {
     channel.flags = 0;
     channel.vibratoPhase = 0;
     channel.vibratoWaveform = 0;
     channel.tremoloPhase = 0;
     channel.tremoloWaveform = 0;
+    channel.loopCount = 0;
+    channel.loopRow = 0;
+    channel.tremorState = 0;
   }
 }
 
@@ -164,9 +175,12 @@ void releaseKey(Channel& channel) {
 
 void applyCell(Channel& channel, const NoteCell& cell) {
   if (cell.flags & CellFlag::kNote) {
-    channel.vibratoPhase = 0;
-    channel.vibratoPitch = 0;
-    channel.tremoloPhase = 0;
+    // A note restarts the oscillators unless their waveform says they run on.
+    if ((channel.vibratoWaveform & kWaveformRunsOn) == 0) {
+      channel.vibratoPhase = 0;
+      channel.vibratoPitch = 0;
+    }
+    if ((channel.tremoloWaveform & kWaveformRunsOn) == 0) channel.tremoloPhase = 0;
     channel.note = cell.note;
     if (cell.note == kKeyOffNote) releaseKey(channel);
   }

@@ -297,8 +297,9 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
   if (titleOut != nullptr) copyTitle(song, titleOut);
   if (!planSong(reader, rate, plan)) return finish(kNotASong);
 
-  const uint64_t mixBytes =
-      uint64_t{module.samplesPerTick} * ((options & OpenOption::kStereo) ? 8 : 4);
+  // The tempo effect can lengthen ticks down to tempo 32: the accumulator holds the longest.
+  const uint64_t longestTick = std::max<uint64_t>(module.samplesPerTick, uint64_t{rate} * 5 / 64);
+  const uint64_t mixBytes = longestTick * ((options & OpenOption::kStereo) ? 8 : 4);
   if (mixBytes <= UINT32_MAX) {
     module.mixAccumulator = static_cast<int32_t*>(sysAllocBlock(static_cast<uint32_t>(mixBytes)));
   }
