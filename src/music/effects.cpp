@@ -28,13 +28,18 @@ void movePitch(Channel& channel, int64_t delta) {
   channel.pitch = boundedPitch(int64_t{channel.pitch} + delta);
 }
 
+// Every change of the channel's volume also ends a tremor's silence.
+void storeVolume(Channel& channel, int32_t volume) {
+  channel.volume = static_cast<uint8_t>(volume < 0 ? 0 : volume > 64 ? 64 : volume);
+  channel.flags &= static_cast<uint8_t>(~ChannelFlag::kTremorMuted);
+}
+
 void raiseVolume(Channel& channel, uint32_t amount) {
-  const uint32_t volume = channel.volume + amount;
-  channel.volume = static_cast<uint8_t>(volume > 64 ? 64 : volume);
+  storeVolume(channel, static_cast<int32_t>(channel.volume + amount));
 }
 
 void lowerVolume(Channel& channel, uint32_t amount) {
-  channel.volume = static_cast<uint8_t>(channel.volume > amount ? channel.volume - amount : 0);
+  storeVolume(channel, int32_t{channel.volume} - static_cast<int32_t>(amount));
 }
 
 // A parameter of 0 takes the remembered one; the result is remembered.
@@ -61,7 +66,16 @@ uint8_t arpeggioStart(Channel& channel, const NoteCell&, uint8_t parameter) {
   return parameter;
 }
 
-// Portamento up, down and tone portamento: the speed, or the effect's own remembered one.
+void glissandoSnap(Channel& channel);
+
+// Tone portamento: its remembered speed; with glissando the row start sounds the semitone too.
+uint8_t tonePortaStart(Channel& channel, const NoteCell&, uint8_t parameter) {
+  parameter = remembered(channel.tonePortaSpeed, parameter);
+  if (channel.glissando != 0 && (channel.flags & ChannelFlag::kActive)) glissandoSnap(channel);
+  return parameter;
+}
+
+// Portamento up and down: the speed, or the effect's own remembered one.
 template <uint8_t Channel::*Memory>
 uint8_t speedMemory(Channel& channel, const NoteCell&, uint8_t parameter) {
   return remembered(channel.*Memory, parameter);
@@ -83,15 +97,16 @@ int32_t vibratoOffset(const Channel& channel, uint8_t parameter) {
   return -((wave * low(parameter)) >> 4);
 }
 
-// A vibrato that goes on into the next row keeps the offset of its last tick there, so the
-// curve runs on across rows; the phase moves on the later ticks only.
+// A vibrato row start sounds the offset of the phase reached, without moving it, so the curve
+// runs on across rows (the first later tick sounds the same offset, then moves the phase on).
 uint8_t vibratoStart(Channel& channel, const NoteCell&, uint8_t parameter) {
-  channel.effectPitch = channel.vibratoPitch;
-  return rememberedNibbles(channel.vibratoParam, parameter);
+  parameter = rememberedNibbles(channel.vibratoParam, parameter);
+  channel.effectPitch = vibratoOffset(channel, parameter);
+  return parameter;
 }
 
 uint8_t vibratoVolumeSlideStart(Channel& channel, const NoteCell&, uint8_t parameter) {
-  channel.effectPitch = channel.vibratoPitch;
+  channel.effectPitch = vibratoOffset(channel, channel.vibratoParam);
   return remembered(channel.volumeSlideParam, parameter);
 }
 
@@ -115,7 +130,7 @@ uint8_t sampleOffset(Channel& channel, const NoteCell&, uint8_t parameter) {
 }
 
 uint8_t setVolume(Channel& channel, const NoteCell&, uint8_t parameter) {
-  channel.volume = parameter > 64 ? uint8_t{64} : parameter;
+  storeVolume(channel, parameter);
   return parameter;
 }
 
@@ -140,19 +155,16 @@ uint8_t patternBreak(Channel&, const NoteCell&, uint8_t parameter) {
     const uint8_t next = static_cast<uint8_t>(m.orderPosition + 1);
     order = next < m.songLength ? next : m.restartPosition;
   }
-  m.breakRow = parameter;
   jumpTo(order, parameter);
   return parameter;
 }
 
-// Bxx: order entry xx (the restart position past the song's end), row 0 or the row of a pattern
-// break earlier in the same row.
+// Bxx: row 0 of order entry xx (the restart position past the song's end). A pattern break in a
+// later channel of the same row then chooses the row; one in an earlier channel is overruled.
 uint8_t positionJump(Channel&, const NoteCell&, uint8_t parameter) {
   Module& m = module;
-  const uint8_t row = (m.playerFlags & PlayerFlag::kPatternBreak) ? m.breakRow : uint8_t{0};
   const uint8_t order = parameter < m.songLength ? parameter : m.restartPosition;
-  m.breakRow = row;
-  jumpTo(order, row);
+  jumpTo(order, 0);
   return parameter;
 }
 
@@ -169,7 +181,6 @@ uint8_t patternLoop(Channel& channel, const NoteCell&, uint8_t parameter) {
   } else if (--channel.loopCount == 0) {
     return parameter;
   }
-  m.breakRow = static_cast<uint8_t>(channel.loopRow);
   jumpTo(m.orderPosition, channel.loopRow);
   return parameter;
 }
@@ -275,12 +286,16 @@ uint8_t panningSlideMemory(Channel& channel, const NoteCell&, uint8_t parameter)
   return remembered(channel.panningSlideParam, parameter);
 }
 
-uint8_t multiRetrigMemory(Channel& channel, const NoteCell&, uint8_t parameter) {
+void multiRetrigStep(Channel& channel, uint8_t parameter);
+
+// Rxy counts the row start as well: with a note on it, R42 retriggers on ticks 1, 3, 5...
+uint8_t multiRetrigStart(Channel& channel, const NoteCell&, uint8_t parameter) {
   uint8_t change = high(parameter);
   uint8_t interval = low(parameter);
   if (change == 0) change = high(channel.multiRetrigParam);
   if (interval == 0) interval = low(channel.multiRetrigParam);
   channel.multiRetrigParam = static_cast<uint8_t>(change << 4 | interval);
+  multiRetrigStep(channel, channel.multiRetrigParam);
   return channel.multiRetrigParam;
 }
 
@@ -289,10 +304,9 @@ uint8_t retriggerStart(Channel& channel, const NoteCell&, uint8_t parameter) {
   return parameter;
 }
 
-// Tremor keeps the volume of the tick before the row start: the on and off times run on across
-// rows.
-uint8_t tremorStart(Channel& channel, const NoteCell&, uint8_t parameter) {
-  if ((channel.tremorState & 0x80) == 0 && channel.tremorParam != 0) channel.tremoloVolume = -64;
+// The tremor's on and off times run on across rows; its silence lasts, after the effect too,
+// until the channel's volume is set again.
+uint8_t tremorMemory(Channel& channel, const NoteCell&, uint8_t parameter) {
   return remembered(channel.tremorParam, parameter);
 }
 
@@ -369,11 +383,12 @@ void tonePortaSlide(Channel& channel, uint8_t parameter) {
   }
 }
 
-// With glissando the voice sounds at the semitone of the sample's scale nearest to the slide.
+// With glissando the voice sounds at the semitone of the sample's scale nearest to the slide
+// (half way: the lower one).
 void glissandoSnap(Channel& channel) {
   const int32_t base = channel.sample->pitchOffset;
-  const int64_t above = int64_t{channel.pitch} - base;
-  const int64_t semitone = above >= 0 ? (above + 64) / 128 : -((-above + 63) / 128);
+  const int64_t above = int64_t{channel.pitch} - base + 63;
+  const int64_t semitone = above >= 0 ? above / 128 : -((-above + 127) / 128);
   channel.effectPitch = static_cast<int32_t>(base + semitone * 128 - channel.pitch);
 }
 
@@ -386,11 +401,11 @@ void tonePorta(Channel& channel, uint8_t parameter) {
 void vibratoStep(Channel& channel, uint8_t parameter) {
   // The offset of the current phase sounds first; the phase then moves on for the next tick.
   channel.effectPitch = vibratoOffset(channel, parameter);
-  channel.vibratoPitch = channel.effectPitch;
   channel.vibratoPhase = static_cast<uint8_t>(channel.vibratoPhase + 4 * high(parameter));
 }
 
 void tremoloStep(Channel& channel, uint8_t parameter) {
+  channel.flags &= static_cast<uint8_t>(~ChannelFlag::kTremorMuted);
   channel.tremoloPhase = static_cast<uint8_t>(channel.tremoloPhase + 4 * high(parameter));
   const int32_t wave = module.waveformTables[channel.tremoloWaveform & 3][channel.tremoloPhase];
   channel.tremoloVolume = static_cast<int8_t>(-((wave * low(parameter)) >> 6));
@@ -515,7 +530,7 @@ void multiRetrigStep(Channel& channel, uint8_t parameter) {
     default:
       break;
   }
-  channel.volume = static_cast<uint8_t>(volume < 0 ? 0 : volume > 64 ? 64 : volume);
+  storeVolume(channel, volume);
   if (channel.sample == nullptr) return;
   channel.position = channel.sample->start;
   channel.positionFrac = 0;
@@ -533,7 +548,11 @@ void tremorStep(Channel& channel, uint8_t parameter) {
     --left;
   }
   channel.tremorState = static_cast<uint8_t>(on | left);
-  channel.tremoloVolume = on ? int8_t{0} : int8_t{-64};
+  if (on) {
+    channel.flags &= static_cast<uint8_t>(~ChannelFlag::kTremorMuted);
+  } else {
+    channel.flags |= ChannelFlag::kTremorMuted;
+  }
 }
 
 void noteDelayCountdown(Channel& channel, uint8_t) {
@@ -550,7 +569,7 @@ const RowStartOperation rowStartHandlers[Handler::kCount] = {
     arpeggioStart,                               // 0 arpeggio
     speedMemory<&Channel::portaUpSpeed>,         // 1 portamento up
     speedMemory<&Channel::portaDownSpeed>,       // 2 portamento down
-    speedMemory<&Channel::tonePortaSpeed>,       // 3 tone portamento
+    tonePortaStart,                              // 3 tone portamento
     vibratoStart,                                // 4 vibrato
     volumeSlideMemory,                           // 5 tone portamento + volume slide
     vibratoVolumeSlideStart,                     // 6 vibrato + volume slide
@@ -567,11 +586,11 @@ const RowStartOperation rowStartHandlers[Handler::kCount] = {
     keyOffStart,                                 // 17
     setEnvelopePosition,                         // 18
     panningSlideMemory,                          // 19
-    multiRetrigMemory,                           // 20
+    multiRetrigStart,                            // 20
     extraFinePorta,                              // 21
     finePortaUp,                                 // 22
     finePortaDown,                               // 23
-    tremorStart,                                 // 24
+    tremorMemory,                                // 24
     glissandoControl,                            // 25
     waveformControl<&Channel::vibratoWaveform>,  // 26
     setFinetune,                                 // 27

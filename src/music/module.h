@@ -235,6 +235,7 @@ inline constexpr uint8_t kReleased = 0x02;       // the key has been let go
 inline constexpr uint8_t kVolColTick = 0x04;     // the volume-column effect runs on later ticks
 inline constexpr uint8_t kEffectTick = 0x08;     // the effect runs on later ticks
 inline constexpr uint8_t kHoldEnvelopes = 0x10;  // the key was let go this tick: envelopes hold
+inline constexpr uint8_t kTremorMuted = 0x20;    // silent until the volume is set again
 }  // namespace ChannelFlag
 
 // One channel's replay state, which is also the mixer's voice: sample, position, positionFrac,
@@ -244,7 +245,6 @@ struct Channel {
   const Instrument* instrument = nullptr;
   int32_t pitch = 0;                  // base pitch index: note x 128 + the sample's pitch offset
   int32_t effectPitch = 0;            // arpeggio and vibrato offset; 0 at every row start
-  int32_t vibratoPitch = 0;           // the vibrato's offset on its last tick, 0 at a note
   int32_t autoVibratoPitch = 0;       // the instrument's auto-vibrato offset
   uint32_t fadeVolume = 0;            // 32768 at note start
   const int16_t* position = nullptr;  // the frame the voice plays next
@@ -329,7 +329,6 @@ struct Module {
   uint8_t orderRowCounts[kOrderEntries] = {};     // per order index: rows; 0 stands for 256
   uint16_t tickCountdown = 0;  // ticks left in the current row, up to 16 x 255 with a row delay
   uint8_t rowRepeats = 0;      // the current row plays this many times more (pattern delay)
-  uint8_t breakRow = 0;        // the row a pattern break of the current row goes to
   uint16_t rowNumber = 0;      // the row of its pattern that the current row start plays
   // Rows left in the current pattern, the current one included: 1..257 (a pattern break sets
   // one more than the rows it leaves, as the coming row start counts one off). Wider than a

@@ -178,7 +178,6 @@ void applyCell(Channel& channel, const NoteCell& cell) {
     // A note restarts the oscillators unless their waveform says they run on.
     if ((channel.vibratoWaveform & kWaveformRunsOn) == 0) {
       channel.vibratoPhase = 0;
-      channel.vibratoPitch = 0;
     }
     if ((channel.tremoloWaveform & kWaveformRunsOn) == 0) channel.tremoloPhase = 0;
     channel.note = cell.note;
@@ -196,6 +195,7 @@ void applyCell(Channel& channel, const NoteCell& cell) {
   }
 
   if (cell.flags & CellFlag::kVolume) {
+    channel.flags &= static_cast<uint8_t>(~ChannelFlag::kTremorMuted);
     if (cell.volume != kDefaultVolume) {
       channel.volume = cell.volume;
     } else if (channel.sample != nullptr) {
@@ -231,11 +231,12 @@ void advanceEnvelopes(Channel& channel) {
   const bool hold = (channel.flags & ChannelFlag::kHoldEnvelopes) != 0;
   channel.flags &= static_cast<uint8_t>(~ChannelFlag::kHoldEnvelopes);
 
-  if (hold) {
-    // The tick the key was let go: both envelopes keep their values.
-  } else if (instrument.flags & InstrumentFlag::kVolumeEnvelope) {
+  // On the tick the key is let go, an envelope resting on its sustain point keeps its value.
+  if (instrument.flags & InstrumentFlag::kVolumeEnvelope) {
     const Envelope& envelope = instrument.volumeEnvelope;
-    if (released && channel.volEnvPos >= envelope.length) {
+    if (hold && channel.volEnvPos == envelope.sustain) {
+      // held
+    } else if (released && channel.volEnvPos >= envelope.length) {
       // A released envelope that ended at 0 ends the voice; nothing else runs this tick.
       if (envelope.values[envelope.length - 1] == 0) {
         channel.flags &= static_cast<uint8_t>(~ChannelFlag::kActive);
@@ -246,9 +247,12 @@ void advanceEnvelopes(Channel& channel) {
     }
   }
 
-  if (!hold && (instrument.flags & InstrumentFlag::kPanningEnvelope)) {
+  if (instrument.flags & InstrumentFlag::kPanningEnvelope) {
     const Envelope& envelope = instrument.panningEnvelope;
-    if (released ? channel.panEnvPos < envelope.length : channel.panEnvPos != envelope.sustain) {
+    if (hold && channel.panEnvPos == envelope.sustain) {
+      // held
+    } else if (released ? channel.panEnvPos < envelope.length
+                        : channel.panEnvPos != envelope.sustain) {
       stepEnvelope(envelope, channel.panEnvPos, channel.panEnvValue);
     }
   }
@@ -298,7 +302,7 @@ void computeVoice(Channel& channel) {
   const Module& m = module;
   // The tremolo moves the channel's volume, kept within 0..64.
   int32_t channelVolume = int32_t{channel.volume} + channel.tremoloVolume;
-  if (channelVolume < 0) channelVolume = 0;
+  if (channelVolume < 0 || (channel.flags & ChannelFlag::kTremorMuted)) channelVolume = 0;
   if (channelVolume > 64) channelVolume = 64;
   // The full product of global volume, volume, envelope and fadeout, 0..2^31 in 1/2^27 of the
   // 0..64 scale, is panned and amplified before the one shift at the end, so quiet fades keep

@@ -123,8 +123,8 @@ TEST_F(CraftedSong, AutoVibratoOfDepth15SwingsByAboutSevenHundredthsOfASemitone)
   EXPECT_EQ(*std::min_element(offsets.begin(), offsets.end()), -30);  // shifts round down
 }
 
-// Vibrato 428 then 400: the offset at each row start is that of the row's last tick, and each
-// later tick moves on by one phase step, so there is no jump back to the centre pitch.
+// Vibrato 428 then 400: every tick sounds the phase reached, and each later tick then moves it
+// on by one step; a row start does not move it, so there is no jump back to the centre pitch.
 TEST_F(CraftedSong, AVibratoRunsOnAcrossRowStarts) {
   ASSERT_NO_FATAL_FAILURE(openForTicks(xmw::crafted::vibratoAcrossRowsSong()));
   const std::vector<int32_t> offsets =
@@ -132,13 +132,8 @@ TEST_F(CraftedSong, AVibratoRunsOnAcrossRowStarts) {
   const auto& sine = module.waveformTables[0];
   uint8_t phase = 0;
   for (size_t t = 0; t < offsets.size(); ++t) {
-    if (t % 6 == 0) {
-      const int32_t held = t == 0 ? 0 : offsets[t - 1];
-      ASSERT_EQ(offsets[t], held) << "row start at tick " << t;
-      continue;
-    }
     ASSERT_EQ(offsets[t], -((sine[phase] * 8) >> 4)) << "tick " << t;
-    phase = static_cast<uint8_t>(phase + 16);
+    if (t % 6 != 0) phase = static_cast<uint8_t>(phase + 16);
   }
   EXPECT_NE(*std::max_element(offsets.begin(), offsets.end()), 0);
 }
