@@ -6,7 +6,8 @@ channels keep only their song-position and timing effects).
 
 Two figures per comparison, after the peer's level is matched to vabrix's (one gain per song):
   level  share of 10 ms windows that sound in either render whose levels differ by at most 1.5 dB
-  pitch  share of 46 ms windows that sound in both whose zero-crossing counts differ by at most 3%
+  pitch  share of 93 ms windows that sound in both whose zero-crossing counts (after a 16-frame
+         moving average) differ by at most 3% (at least 2 crossings)
 Both are 0..100 %. This is a developer's tool, not part of the test suite: peers are outside
 references, and their renders differ from each other too.
 
@@ -29,7 +30,16 @@ RATE = 44100
 
 # Debian packages holding XM songs: (package file name, sha256, songs inside to use).
 SONG_PACKAGES = [
-    # filled in below by the maintainer of this list; see README.md
+    ("bomberclone-data_0.11.9-7.1_all.deb",
+     "c97919932d4799234e4735f60b3eb00bcae26a1f8412ea268f115d44d4206cc1",
+     ["usr/share/games/bomberclone/music/cerror-bobmberclone.xm",
+      "usr/share/games/bomberclone/music/cerror-bomberclone_numero_2.xm",
+      "usr/share/games/bomberclone/music/mario_is_a_weenie.xm",
+      "usr/share/games/bomberclone/music/slice_me_nice.xm",
+      "usr/share/games/bomberclone/music/zb-tnt.xm"]),
+    ("ceferino-data_0.97.8+svn37-2.2_all.deb",
+     "b92c98d69ecf9c551a4e053b01e17ced5b53297de5edac765f7577c76a02cc04",
+     ["usr/share/games/ceferino/music/menu.xm"]),
 ]
 
 
@@ -149,6 +159,19 @@ def window_levels(values, size):
     return levels
 
 
+def smoothed(values, width=16):
+    """A moving average: keeps the notes' fundamentals, drops the mixers' high-frequency residue
+    (interpolation and aliasing), which would otherwise dominate the zero crossings."""
+    out = array.array("l", [0]) * len(values)
+    acc = 0
+    for i, v in enumerate(values):
+        acc += v
+        if i >= width:
+            acc -= values[i - width]
+        out[i] = acc
+    return out
+
+
 def crossings(values, size):
     counts = []
     for start in range(0, len(values) - size + 1, size):
@@ -197,14 +220,14 @@ def compare(ours, theirs):
         sounding += 1
         if la[i] > floor and lb[i] > floor and abs(20 * math.log10(la[i] / lb[i]) - gain) <= 1.5:
             agree += 1
-    big = 2048
-    ca, cb = crossings(ours, big), crossings(theirs, big)
+    big = 4096
+    ca, cb = crossings(smoothed(ours), big), crossings(smoothed(theirs), big)
     la2, lb2 = window_levels(ours, big), window_levels(theirs, big)
     pitched = same = 0
     for i in range(min(len(ca), len(cb))):
         if la2[i] > floor and lb2[i] > floor and ca[i] > 4:
             pitched += 1
-            if abs(ca[i] - cb[i]) <= 0.03 * ca[i]:
+            if abs(ca[i] - cb[i]) <= max(2, 0.03 * ca[i]):
                 same += 1
     level = 100.0 * agree / sounding if sounding else 100.0
     pitch = 100.0 * same / pitched if pitched else 100.0
@@ -230,10 +253,17 @@ def compare_song(args, song, work):
     for label, path in targets:
         ours = render_vabrix(args.renderer, path, args.seconds, work)
         row = [label]
+        renders = {}
         for peer in args.peers:
             theirs = PEERS[peer](path, args.seconds, work)
+            renders[peer] = theirs
             level, pitch, gain, lag = compare(ours, theirs)
             row.append((peer, level, pitch, gain, lag))
+        if len(renders) == 2:
+            # The peers against each other: how close two players come at best.
+            first, second = list(renders.values())
+            level, pitch, gain, lag = compare(first, second)
+            row.append(("peers", level, pitch, gain, lag))
         results.append(row)
         parts = "  ".join(f"{p}: level {l:5.1f}% pitch {q:5.1f}% (gain {g:+.1f} dB, lag {d} ms)"
                           for p, l, q, g, d in row[1:])
@@ -287,7 +317,7 @@ def main():
         songs += fetch(args.cache)
     if not songs:
         parser.error("no songs given")
-    totals = {p: [0.0, 0.0, 0] for p in args.peers}
+    totals = {p: [0.0, 0.0, 0] for p in args.peers + ["peers"]}
     for i, song in enumerate(songs):
         log(f"[{i + 1}/{len(songs)}] {song}")
         with tempfile.TemporaryDirectory() as work:
