@@ -333,7 +333,8 @@ uint8_t setFinetune(Channel& channel, const NoteCell& cell, uint8_t parameter) {
     return parameter;
   }
   const int32_t finetune = (int32_t{low(parameter)} - 8) * 16;
-  movePitch(channel, int64_t{finetune} - channel.sample->finetune);
+  channel.pitch = notePitch(int64_t{channel.note} * 128 + channel.sample->pitchOffset -
+                            channel.sample->finetune + finetune);
   return parameter;
 }
 
@@ -344,6 +345,20 @@ uint8_t vibratoSpeed(Channel& channel, const NoteCell&, uint8_t parameter) {
 
 // ---- Per-tick operations ----
 
+// 2^(-x/12) in 1/65536: the period of a note x semitones higher, as a share of the period.
+constexpr uint32_t kSemitonesUp[16] = {65536, 61858, 58386, 55109, 52016, 49097, 46341, 43740,
+                                       41285, 38968, 36781, 34716, 32768, 30929, 29193, 27554};
+
+// The pitch offset of x semitones up: x x 128 on the linear table; on the Amiga table the
+// change of the period from the channel's to that of the note x semitones higher.
+int32_t semitonesUp(const Channel& channel, uint8_t semitones) {
+  if (!module.amigaPeriods) return semitones * 128;
+  int64_t period = (int64_t{kAmigaPitchBase} - channel.pitch) / 2;
+  if (period < 1) period = 1;
+  if (period > kMaxAmigaPeriod) period = kMaxAmigaPeriod;
+  return static_cast<int32_t>(2 * (period - ((period * kSemitonesUp[semitones]) >> 16)));
+}
+
 void arpeggioStep(Channel& channel, uint8_t parameter) {
   const uint8_t tick = static_cast<uint8_t>(channel.arpeggioTick - 1);
   if (tick == 0) {
@@ -353,9 +368,9 @@ void arpeggioStep(Channel& channel, uint8_t parameter) {
   }
   channel.arpeggioTick = tick;
   if (tick == 2) {
-    channel.effectPitch = high(parameter) * 128;
+    channel.effectPitch = semitonesUp(channel, high(parameter));
   } else if (tick == 1) {
-    channel.effectPitch = low(parameter) * 128;
+    channel.effectPitch = semitonesUp(channel, low(parameter));
   }
 }
 
@@ -368,7 +383,7 @@ void portaDown(Channel& channel, uint8_t parameter) {
 }
 
 void tonePortaSlide(Channel& channel, uint8_t parameter) {
-  const int64_t target = int64_t{channel.note} * 128 + channel.sample->pitchOffset;
+  const int64_t target = notePitch(int64_t{channel.note} * 128 + channel.sample->pitchOffset);
   const int64_t pitch = channel.pitch;
   const int64_t speed = 8 * int64_t{parameter};
   if (pitch == target) return;
@@ -384,8 +399,9 @@ void tonePortaSlide(Channel& channel, uint8_t parameter) {
 }
 
 // With glissando the voice sounds at the semitone of the sample's scale nearest to the slide
-// (half way: the lower one).
+// (half way: the lower one). On the Amiga table the slide stays smooth.
 void glissandoSnap(Channel& channel) {
+  if (module.amigaPeriods) return;
   const int32_t base = channel.sample->pitchOffset;
   const int64_t above = int64_t{channel.pitch} - base + 63;
   const int64_t semitone = above >= 0 ? above / 128 : -((-above + 127) / 128);

@@ -307,6 +307,13 @@ inline constexpr int kOrderEntries = 256;
 inline constexpr int kPitchTableSize = 15488;  // pitch indices 0..15487
 inline constexpr int32_t kMaxPitchIndex = kPitchTableSize - 1;
 inline constexpr int kWaveformLength = 256;
+// Songs on the Amiga frequency table keep a channel's pitch as kAmigaPitchBase - 2 x period, so
+// that slides move periods by the same amounts as they move linear pitches, and a higher pitch
+// is still a larger value. Periods stay within 1..kMaxAmigaPeriod.
+inline constexpr int32_t kAmigaPitchBase = 1 << 20;
+inline constexpr int32_t kMaxAmigaPeriod = (1 << 19) - 1;
+// The period's frequency: C-4 has period 1712 and plays at 8363 frames per second.
+inline constexpr uint32_t kAmigaClock = 8363u * 1712u;
 // Added to a channel's vibrato or tremolo waveform: a note does not restart the phase.
 inline constexpr uint8_t kWaveformRunsOn = 4;
 
@@ -322,6 +329,7 @@ struct Module {
   uint32_t channelCount = 0;    // 1..32
   uint32_t amplification = 0;   // factor of every voice's final volume
   uint8_t globalVolume = 0;     // 0..64
+  bool amigaPeriods = false;    // the song's frequencies follow the Amiga period table
   uint8_t orderPosition = 0;
   const NoteCell* currentRow = nullptr;  // first cell of the row the next row start plays
   OutputStream stream;
@@ -344,6 +352,7 @@ struct Module {
   uint32_t instrumentCount = 0;
   uint32_t sampleCount = 0;  // Sample records: the song's samples of non-zero length
   uint32_t pitchTable[kPitchTableSize] = {};        // frames per second per pitch index
+  uint32_t amigaPeriodTable[kPitchTableSize] = {};  // Amiga period per pitch index
   int32_t waveformTables[4][kWaveformLength] = {};  // sine, square, ramp down, ramp up
 };
 

@@ -55,7 +55,7 @@ void startNote(Channel& channel, const NoteCell& cell) {
   channel.panning = sample.panning;
   channel.retrigCount = 0;
   restartInstrument(channel);
-  channel.pitch = boundedPitch(int64_t{cell.note} * 128 + sample.pitchOffset);
+  channel.pitch = notePitch(int64_t{cell.note} * 128 + sample.pitchOffset);
 }
 
 void playRowStart() {
@@ -290,6 +290,24 @@ void advanceEnvelopes(Channel& channel) {
   }
 }
 
+int32_t notePitch(int64_t index) {
+  if (!module.amigaPeriods) return boundedPitch(index);
+  const int64_t clamped = index < 0 ? 0 : index > kMaxPitchIndex ? kMaxPitchIndex : index;
+  return kAmigaPitchBase - 2 * static_cast<int32_t>(module.amigaPeriodTable[clamped]);
+}
+
+uint32_t soundingRate(const Channel& channel) {
+  const Module& m = module;
+  if (!m.amigaPeriods) return m.pitchTable[soundingPitchIndex(channel)];
+  // Vibrato, arpeggio and auto-vibrato offsets move the period as slides do.
+  const int64_t sum =
+      int64_t{channel.pitch} + channel.effectPitch + int64_t{channel.autoVibratoPitch};
+  int64_t period = (int64_t{kAmigaPitchBase} - sum) / 2;
+  if (period < 1) period = 1;
+  if (period > kMaxAmigaPeriod) period = kMaxAmigaPeriod;
+  return kAmigaClock / static_cast<uint32_t>(period);
+}
+
 int32_t soundingPitchIndex(const Channel& channel) {
   const int64_t index =
       int64_t{channel.pitch} + channel.effectPitch + int64_t{channel.autoVibratoPitch};
@@ -328,7 +346,7 @@ void computeVoice(Channel& channel) {
   channel.leftVolume = static_cast<uint32_t>((left * m.amplification) >> kVolumeProductShift);
   channel.rightVolume = static_cast<uint32_t>((right * m.amplification) >> kVolumeProductShift);
 
-  const uint32_t rate = m.pitchTable[soundingPitchIndex(channel)];
+  const uint32_t rate = soundingRate(channel);
   channel.stepInt = rate / m.outputRate;
   channel.stepFrac = static_cast<uint32_t>((uint64_t{rate % m.outputRate} << 32) / m.outputRate);
 }

@@ -36,6 +36,13 @@ void advanceEnvelopes(Channel& channel);
 // Final left and right volumes and the 32.32 step of an active channel.
 void computeVoice(Channel& channel);
 
+// The channel's pitch value for a pitch index (note x 128 + the sample's pitch offset): the index
+// itself on the linear frequency table; kAmigaPitchBase - 2 x the index's period on the Amiga one.
+int32_t notePitch(int64_t index);
+
+// Frames per second that the channel's sample plays at.
+uint32_t soundingRate(const Channel& channel);
+
 // The pitch index that the channel sounds at: base pitch plus the effects' and the
 // auto-vibrato's offsets, clamped to the pitch table.
 int32_t soundingPitchIndex(const Channel& channel);

@@ -23,6 +23,7 @@ constexpr uint32_t kRestartField = 66;
 constexpr uint32_t kChannelsField = 68;
 constexpr uint32_t kPatternsField = 70;
 constexpr uint32_t kInstrumentsField = 72;
+constexpr uint32_t kFlagsField = 74;  // bit 0: linear frequency table, else Amiga periods
 constexpr uint32_t kSpeedField = 76;
 constexpr uint32_t kTempoField = 78;
 constexpr uint32_t kOrderField = 80;
@@ -198,6 +199,7 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   const uint16_t channels = reader.u16(kChannelsField);
   const uint16_t patterns = reader.u16(kPatternsField);
   const uint16_t instruments = reader.u16(kInstrumentsField);
+  const uint16_t flags = reader.u16(kFlagsField);
   const uint8_t speed = static_cast<uint8_t>(reader.u16(kSpeedField));
   const uint8_t tempo = static_cast<uint8_t>(reader.u16(kTempoField));
   if (reader.failed()) return false;
@@ -216,6 +218,7 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   module.outputRate = rate;
   module.samplesPerTick = static_cast<uint32_t>(uint64_t{rate} * 5 / (2 * uint64_t{tempo}));
   module.globalVolume = 64;
+  module.amigaPeriods = (flags & 0x01) == 0;
 
   uint64_t offset = kHeaderSizeField + uint64_t{headerSize};
   plan.patternCount = patterns;

@@ -192,3 +192,28 @@ TEST_F(EffectSet, AWaveformWithFourAddedKeepsThePhaseAtANote) {
 }
 
 }  // namespace
+
+namespace {
+
+// Flags 0: periods. C-4 is period 1712 (8363 frames per second); a portamento moves the period
+// by 4 per step of its parameter, so equal steps change the pitch more as it rises; an arpeggio
+// of 12 semitones halves the period.
+TEST_F(EffectSet, TheAmigaTableSlidesPeriods) {
+  ASSERT_NO_FATAL_FAILURE(openForTicks(xmw::crafted::amigaSong()));
+  EXPECT_TRUE(module.amigaPeriods);
+  runTicks(1);
+  EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / 1712);
+  runTicks(1);  // 104: the period falls by 16
+  EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / 1696);
+  runTicks(4);
+  EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / (1712 - 5 * 16));
+  runTicks(7 * 6 + 2);  // row 8: C-4 with arpeggio 0C7, its first later tick: 12 up
+  EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / 856);
+  runTicks(1);  // 7 up: 1712 x 2^(-7/12)
+  EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / 1143);
+  runTicks(45);  // the last tick of row 15: G-4 with 310 (row 13) from C-4 has arrived
+
+  EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / module.amigaPeriodTable[55 * 128]);
+}
+
+}  // namespace

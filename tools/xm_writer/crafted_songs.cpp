@@ -186,6 +186,25 @@ Song waveformFinetuneGlissandoSong() {
   return song;
 }
 
+Song amigaSong() {
+  Song song = oneVoiceSong(24);
+  song.title = "amiga periods";
+  song.flags = 0;
+  Pattern& p = song.patterns[0];
+  p.at(0, 0) = {note("C-4"), 1, 0, 0x01, 0x04};
+  for (int r = 1; r < 4; ++r) p.at(r, 0) = {0, 0, 0, 0x01, 0x00};
+  p.at(4, 0) = {0, 0, 0, 0x02, 0x08};
+  for (int r = 5; r < 8; ++r) p.at(r, 0) = {0, 0, 0, 0x02, 0x00};
+  p.at(8, 0) = {note("C-4"), 1, 0, 0x00, 0xC7};
+  for (int r = 9; r < 12; ++r) p.at(r, 0) = {0, 0, 0, 0x00, 0xC7};
+  p.at(12, 0) = {note("C-4"), 1};
+  p.at(13, 0) = {note("G-4"), 0, 0, 0x03, 0x10};
+  for (int r = 14; r < 16; ++r) p.at(r, 0) = {0, 0, 0, 0x03, 0x00};
+  p.at(16, 0) = {note("C-4"), 1, 0, 0x04, 0x8F};
+  for (int r = 17; r < 20; ++r) p.at(r, 0) = {0, 0, 0, 0x04, 0x00};
+  return song;
+}
+
 std::vector<std::pair<std::string, Song>> craftedSongs() {
   return {
       {"envelope_loop.xm", envelopeLoopSong()},
@@ -202,6 +221,7 @@ std::vector<std::pair<std::string, Song>> craftedSongs() {
       {"panning_slide.xm", panningSlideSong()},
       {"tremor.xm", tremorSong()},
       {"waveform_finetune_glissando.xm", waveformFinetuneGlissandoSong()},
+      {"amiga_periods.xm", amigaSong()},
   };
 }
 

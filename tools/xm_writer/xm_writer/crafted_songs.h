@@ -77,6 +77,11 @@ Song tremorSong();
 // E31 (glissando) and 302 on rows 10 to 15; C-4 with volume column A8 and B6 on rows 16 to 19.
 Song waveformFinetuneGlissandoSong();
 
+// The Amiga frequency table (flags 0): C-4 with portamento up 104 on rows 0 to 3, down 208 on
+// rows 4 to 7; arpeggio 0C7 on rows 8 to 11; G-4 with tone portamento 310 toward it from C-4 on
+// rows 12 to 15 (C-4 on row 12, G-4 with 310 on row 13); vibrato 48F on rows 16 to 19.
+Song amigaSong();
+
 // Every crafted song with a file name.
 std::vector<std::pair<std::string, Song>> craftedSongs();
 
