@@ -210,7 +210,7 @@ TEST_F(EffectSet, TheAmigaTableSlidesPeriods) {
   runTicks(7 * 6 + 2);  // row 8: C-4 with arpeggio 0C7, its first later tick: 12 up
   EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / 856);
   runTicks(1);  // 7 up: 1712 x 2^(-7/12)
-  EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / 1143);
+  EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / 1142);  // rounded down from 1142.6
   runTicks(45);  // the last tick of row 15: G-4 with 310 (row 13) from C-4 has arrived
 
   EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / module.amigaPeriodTable[55 * 128]);
