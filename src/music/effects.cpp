@@ -660,3 +660,10 @@ const TickOperation tickHandlers[Handler::kCount] = {
     nullptr,               // 35 pattern delay
     nullptr,               // 36 vibrato speed
 };
+
+const bool delaysTheCell[Handler::kCount] = {
+    false, false, false, false, false, false, false, false, false, false,  // 0..9
+    false, false, false, false, false, false, false, false, false, false,  // 10..19
+    false, false, false, false, false, false, false, false, false, false,  // 20..29
+    false, false, false, false, true,  false, false,                       // 30..36: 34 delay
+};

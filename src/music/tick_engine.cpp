@@ -80,7 +80,7 @@ void playRowStart() {
     const NoteCell& cell = row[k];
     // A delayed note is applied when its countdown ends, not now; a delayed cell that starts
     // nothing on a silent channel is applied now as well.
-    const bool delayed = (cell.flags & CellFlag::kEffect) && cell.effect == Handler::kNoteDelay &&
+    const bool delayed = (cell.flags & CellFlag::kEffect) && delaysTheCell[cell.effect] &&
                          cell.effectParam != 0 && (cell.flags & kAppliedFlags);
     if (!delayed ||
         ((cell.flags & CellFlag::kNote) == 0 && (channel.flags & ChannelFlag::kActive) == 0)) {
