@@ -190,13 +190,16 @@ uint8_t patternDelay(Channel&, const NoteCell&, uint8_t parameter) {
   return parameter;
 }
 
-// Fxx: below 0x20 the ticks per row (F00 as 256-tick rows), from 0x20 the tempo in beats per
-// minute, which sets the output frames per tick from the next tick on.
+// Fxx: below 0x20 the ticks per row, from 0x20 the tempo in beats per minute, which sets the
+// output frames per tick from the next tick on. F00 ends the song (the crafted tempo song with
+// F00 instead of F20: both peers stop there).
 uint8_t setSpeed(Channel&, const NoteCell&, uint8_t parameter) {
   Module& m = module;
-  if (parameter < 32) {
+  if (parameter == 0) {
+    m.songEnded = true;
+  } else if (parameter < 32) {
     m.speed = parameter;
-    m.tickCountdown = parameter != 0 ? parameter : 256;
+    m.tickCountdown = parameter;
   } else {
     m.samplesPerTick =
         static_cast<uint32_t>(uint64_t{m.outputRate} * 5 / (2 * uint32_t{parameter}));

@@ -338,6 +338,7 @@ struct Module {
   uint16_t tickCountdown = 0;  // ticks left in the current row, up to 16 x 255 with a row delay
   uint8_t rowRepeats = 0;      // the current row plays this many times more (pattern delay)
   uint16_t rowNumber = 0;      // the row of its pattern that the current row start plays
+  bool songEnded = false;      // F00 ended the song: ticks do nothing until the song is rewound
   // Rows left in the current pattern, the current one included: 1..257 (a pattern break sets
   // one more than the rows it leaves, as the coming row start counts one off). Wider than a
   // byte so that a break to the first row of a 256-row pattern can be expressed.

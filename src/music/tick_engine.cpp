@@ -60,7 +60,7 @@ void startNote(Channel& channel, const NoteCell& cell) {
 
 void playRowStart() {
   Module& m = module;
-  m.tickCountdown = m.speed != 0 ? m.speed : 256;  // speed 0 (F00): rows of 256 ticks
+  m.tickCountdown = m.speed != 0 ? m.speed : 256;  // a header speed of 0: rows of 256 ticks
 
   if (--m.rowsLeft == 0) {
     m.orderPosition = nextOrder(m.orderPosition);
@@ -125,6 +125,7 @@ void rewindSong() {
   module.rowsLeft = 1;
   module.orderPosition = 255;
   module.rowRepeats = 0;
+  module.songEnded = false;
   for (Channel& channel : module.channels) {
     channel.flags = 0;
     channel.vibratoPhase = 0;
@@ -138,10 +139,15 @@ void rewindSong() {
 }
 
 void playTick() {
+  if (module.songEnded) return;
   if (--module.tickCountdown == 0) {
     playRowStart();
   } else {
     playLaterTick();
+  }
+  // The song has ended (F00): every voice falls silent and the position stays.
+  if (module.songEnded) {
+    for (Channel& channel : module.channels) channel.flags = 0;
   }
 }
 

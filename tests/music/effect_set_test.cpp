@@ -44,6 +44,23 @@ TEST_F(EffectSet, TempoSetsTheFramesPerTickFromTheRowOn) {
   }
 }
 
+TEST_F(EffectSet, SpeedZeroEndsTheSong) {
+  xmw::Song song = xmw::crafted::tempoSong();
+  song.patterns[0].at(12, 0).param = 0x00;
+  ASSERT_NO_FATAL_FAILURE(openForTicks(song));
+  runTicks(12 * 6);
+  EXPECT_TRUE(channel(0).flags & ChannelFlag::kActive);
+  runTicks(1);  // row 12: F-4 with F00
+  EXPECT_EQ(channel(0).flags, 0);
+  runTicks(100);
+  EXPECT_EQ(playedRow.row, 12);
+  EXPECT_EQ(channel(0).flags, 0);
+  rewindSong();
+  runTicks(1);
+  EXPECT_EQ(playedRow.row, 0);
+  EXPECT_TRUE(channel(0).flags & ChannelFlag::kActive);
+}
+
 TEST_F(EffectSet, PositionJumpGoesToRowZeroOfItsOrderAndABreakBeforeItIsOverruled) {
   ASSERT_NO_FATAL_FAILURE(openForTicks(xmw::crafted::positionJumpSong()));
   const std::vector<Position> rows = playedRows(8);
@@ -209,7 +226,7 @@ TEST_F(EffectSet, TheAmigaTableSlidesPeriods) {
   EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / (1712 - 5 * 16));
   runTicks(7 * 6 + 2);  // row 8: C-4 with arpeggio 0C7, its first later tick: 12 up
   EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / 856);
-  runTicks(1);  // 7 up: 1712 x 2^(-7/12)
+  runTicks(1);                                              // 7 up: 1712 x 2^(-7/12)
   EXPECT_EQ(soundingRate(channel(0)), kAmigaClock / 1142);  // rounded down from 1142.6
   runTicks(45);  // the last tick of row 15: G-4 with 310 (row 13) from C-4 has arrived
 
