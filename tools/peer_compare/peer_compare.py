@@ -198,11 +198,13 @@ def best_lag(a, b, span):
     return best
 
 
-def compare(ours, theirs):
+def compare(ours, theirs, max_lag=0):
     size = RATE // 100
     la = window_levels(ours, size)
     lb = window_levels(theirs, size)
-    lag = best_lag(la[:1000], lb[:1000], 5)
+    # All three players start the song on the first frame; a search for an offset is only for
+    # renders that do not (on sparse channels it finds spurious ones).
+    lag = best_lag(la[:1000], lb[:1000], max_lag) if max_lag else 0
     if lag > 0:
         theirs = theirs[lag * size:]
         lb = lb[lag:]
@@ -257,12 +259,12 @@ def compare_song(args, song, work):
         for peer in args.peers:
             theirs = PEERS[peer](path, args.seconds, work)
             renders[peer] = theirs
-            level, pitch, gain, lag = compare(ours, theirs)
+            level, pitch, gain, lag = compare(ours, theirs, args.max_lag)
             row.append((peer, level, pitch, gain, lag))
         if len(renders) == 2:
             # The peers against each other: how close two players come at best.
             first, second = list(renders.values())
-            level, pitch, gain, lag = compare(first, second)
+            level, pitch, gain, lag = compare(first, second, args.max_lag)
             row.append(("peers", level, pitch, gain, lag))
         results.append(row)
         parts = "  ".join(f"{p}: level {l:5.1f}% pitch {q:5.1f}% (gain {g:+.1f} dB, lag {d} ms)"
@@ -300,6 +302,8 @@ def main():
     parser.add_argument("--seconds", type=int, default=20, help="seconds rendered (default 20)")
     parser.add_argument("--peers", default="openmpt,xmp", help="openmpt, xmp or both")
     parser.add_argument("--channels", action="store_true", help="also compare every channel alone")
+    parser.add_argument("--max-lag", type=int, default=0,
+                        help="search an offset of up to this many 10 ms windows (default 0)")
     parser.add_argument("--fetch", action="store_true",
                         help="add the pinned real songs from Debian packages")
     parser.add_argument("--cache", default=os.path.expanduser("~/.cache/vabrix-peer-songs"),
