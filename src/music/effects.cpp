@@ -252,7 +252,7 @@ uint8_t noteDelayStart(Channel& channel, const NoteCell& cell, uint8_t parameter
 // A tick beyond the row's last never comes.
 uint8_t keyOffStart(Channel& channel, const NoteCell&, uint8_t parameter) {
   channel.cutCountdown = parameter;
-  if (parameter == 0) releaseKey(channel);
+  if (parameter == 0) releaseKey(channel, false);
   return parameter;
 }
 
@@ -473,7 +473,7 @@ void panningSlide(Channel& channel, uint8_t parameter) {
 }
 
 void keyOffCountdown(Channel& channel, uint8_t) {
-  if (channel.cutCountdown != 0 && --channel.cutCountdown == 0) releaseKey(channel);
+  if (channel.cutCountdown != 0 && --channel.cutCountdown == 0) releaseKey(channel, false);
 }
 
 void noteCutCountdown(Channel& channel, uint8_t) {

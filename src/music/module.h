@@ -230,12 +230,11 @@ struct Sample {
 
 // Bits of Channel::flags.
 namespace ChannelFlag {
-inline constexpr uint8_t kActive = 0x01;         // the voice sounds and is mixed
-inline constexpr uint8_t kReleased = 0x02;       // the key has been let go
-inline constexpr uint8_t kVolColTick = 0x04;     // the volume-column effect runs on later ticks
-inline constexpr uint8_t kEffectTick = 0x08;     // the effect runs on later ticks
-inline constexpr uint8_t kHoldEnvelopes = 0x10;  // the key was let go this tick: envelopes hold
-inline constexpr uint8_t kTremorMuted = 0x20;    // silent until the volume is set again
+inline constexpr uint8_t kActive = 0x01;       // the voice sounds and is mixed
+inline constexpr uint8_t kReleased = 0x02;     // the key has been let go
+inline constexpr uint8_t kVolColTick = 0x04;   // the volume-column effect runs on later ticks
+inline constexpr uint8_t kEffectTick = 0x08;   // the effect runs on later ticks
+inline constexpr uint8_t kTremorMuted = 0x20;  // silent until the volume is set again
 }  // namespace ChannelFlag
 
 // One channel's replay state, which is also the mixer's voice: sample, position, positionFrac,

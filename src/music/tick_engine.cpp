@@ -24,13 +24,8 @@ uint8_t nextOrder(uint8_t orderIndex) {
 // and go back to the loop start when they reach the loop end, so a loop from x = 5 to x = 29
 // repeats every 24 ticks. A position resting on the loop end (a loop of one point) stays there.
 void stepEnvelope(const Envelope& envelope, uint16_t& position, uint8_t& value) {
-  uint16_t next = position;
-  if (next == envelope.loopEnd) {
-    next = envelope.loopStart;
-  } else {
-    if (next < envelope.length) ++next;
-    if (next == envelope.loopEnd) next = envelope.loopStart;
-  }
+  uint16_t next = static_cast<uint16_t>(position + (position < envelope.length ? 1 : 0));
+  if (next == envelope.loopEnd || position == envelope.loopEnd) next = envelope.loopStart;
   position = next;
   if (next < envelope.length) value = envelope.values[next];
 }
@@ -153,7 +148,7 @@ void playTick() {
 
 void restartInstrument(Channel& channel) {
   const Instrument& instrument = *channel.instrument;
-  channel.flags &= static_cast<uint8_t>(~(ChannelFlag::kReleased | ChannelFlag::kHoldEnvelopes));
+  channel.flags &= static_cast<uint8_t>(~ChannelFlag::kReleased);
   channel.volEnvPos = 0;
   channel.panEnvPos = 0;
   channel.autoVibratoPhase = 0;
@@ -170,13 +165,24 @@ void restartInstrument(Channel& channel) {
   channel.fadeVolume = 32768;
 }
 
-void releaseKey(Channel& channel) {
+void releaseKey(Channel& channel, bool envelopesStepThisTick) {
   if ((channel.flags & ChannelFlag::kActive) == 0) return;
-  // The envelopes hold their values on the tick the key is let go and move on from the next.
-  channel.flags |= ChannelFlag::kReleased | ChannelFlag::kHoldEnvelopes;
+  channel.flags |= ChannelFlag::kReleased;
+  const Instrument& instrument = *channel.instrument;
   // Without a volume envelope the voice falls silent but plays on: an instrument number alone
   // brings it back at the sample's volume.
-  if ((channel.instrument->flags & InstrumentFlag::kVolumeEnvelope) == 0) channel.volume = 0;
+  if ((instrument.flags & InstrumentFlag::kVolumeEnvelope) == 0) channel.volume = 0;
+  if (!envelopesStepThisTick) return;
+  // An envelope resting on its sustain point keeps its value on the tick the key is let go and
+  // moves on from the next: its position goes back one tick, which this tick's step makes good.
+  if ((instrument.flags & InstrumentFlag::kVolumeEnvelope) &&
+      channel.volEnvPos == instrument.volumeEnvelope.sustain && channel.volEnvPos != 0) {
+    --channel.volEnvPos;
+  }
+  if ((instrument.flags & InstrumentFlag::kPanningEnvelope) &&
+      channel.panEnvPos == instrument.panningEnvelope.sustain && channel.panEnvPos != 0) {
+    --channel.panEnvPos;
+  }
 }
 
 void applyCell(Channel& channel, const NoteCell& cell) {
@@ -187,7 +193,7 @@ void applyCell(Channel& channel, const NoteCell& cell) {
     }
     if ((channel.tremoloWaveform & kWaveformRunsOn) == 0) channel.tremoloPhase = 0;
     channel.note = cell.note;
-    if (cell.note == kKeyOffNote) releaseKey(channel);
+    if (cell.note == kKeyOffNote) releaseKey(channel, true);
   }
 
   if (cell.flags & CellFlag::kStart) {
@@ -234,15 +240,9 @@ void startCellEffects(Channel& channel, const NoteCell& cell) {
 void advanceEnvelopes(Channel& channel) {
   const Instrument& instrument = *channel.instrument;
   const bool released = (channel.flags & ChannelFlag::kReleased) != 0;
-  const bool hold = (channel.flags & ChannelFlag::kHoldEnvelopes) != 0;
-  channel.flags &= static_cast<uint8_t>(~ChannelFlag::kHoldEnvelopes);
-
-  // On the tick the key is let go, an envelope resting on its sustain point keeps its value.
   if (instrument.flags & InstrumentFlag::kVolumeEnvelope) {
     const Envelope& envelope = instrument.volumeEnvelope;
-    if (hold && channel.volEnvPos == envelope.sustain) {
-      // held
-    } else if (released && channel.volEnvPos >= envelope.length) {
+    if (released && channel.volEnvPos >= envelope.length) {
       // A released envelope that ended at 0 ends the voice; nothing else runs this tick.
       if (envelope.values[envelope.length - 1] == 0) {
         channel.flags &= static_cast<uint8_t>(~ChannelFlag::kActive);
@@ -255,10 +255,7 @@ void advanceEnvelopes(Channel& channel) {
 
   if (instrument.flags & InstrumentFlag::kPanningEnvelope) {
     const Envelope& envelope = instrument.panningEnvelope;
-    if (hold && channel.panEnvPos == envelope.sustain) {
-      // held
-    } else if (released ? channel.panEnvPos < envelope.length
-                        : channel.panEnvPos != envelope.sustain) {
+    if (released ? channel.panEnvPos < envelope.length : channel.panEnvPos != envelope.sustain) {
       stepEnvelope(envelope, channel.panEnvPos, channel.panEnvValue);
     }
   }
@@ -302,16 +299,22 @@ int32_t notePitch(int64_t index) {
   return kAmigaPitchBase - 2 * static_cast<int32_t>(module.amigaPeriodTable[clamped]);
 }
 
-uint32_t soundingRate(const Channel& channel) {
-  const Module& m = module;
-  if (!m.amigaPeriods) return m.pitchTable[soundingPitchIndex(channel)];
-  // Vibrato, arpeggio and auto-vibrato offsets move the period as slides do.
+namespace {
+
+// Vibrato, arpeggio and auto-vibrato offsets move the period as slides do.
+uint32_t amigaRate(const Channel& channel) {
   const int64_t sum =
       int64_t{channel.pitch} + channel.effectPitch + int64_t{channel.autoVibratoPitch};
   int64_t period = (int64_t{kAmigaPitchBase} - sum) / 2;
   if (period < 1) period = 1;
   if (period > kMaxAmigaPeriod) period = kMaxAmigaPeriod;
   return kAmigaClock / static_cast<uint32_t>(period);
+}
+
+}  // namespace
+
+uint32_t soundingRate(const Channel& channel) {
+  return module.amigaPeriods ? amigaRate(channel) : module.pitchTable[soundingPitchIndex(channel)];
 }
 
 int32_t soundingPitchIndex(const Channel& channel) {
@@ -328,11 +331,12 @@ void computeVoice(Channel& channel) {
   int32_t channelVolume = int32_t{channel.volume} + channel.tremoloVolume;
   if (channelVolume < 0 || (channel.flags & ChannelFlag::kTremorMuted)) channelVolume = 0;
   if (channelVolume > 64) channelVolume = 64;
-  // The full product of global volume, volume, envelope and fadeout, 0..2^31 in 1/2^27 of the
-  // 0..64 scale, is panned and amplified before the one shift at the end, so quiet fades keep
-  // their steps.
+  // The full product of global volume, volume, envelope, fadeout (0..2^31 in 1/2^27 of the
+  // 0..64 scale) and amplification is panned before the one shift at the end, so quiet fades
+  // keep their steps.
   const int64_t volume = static_cast<int64_t>(uint64_t{m.globalVolume} * uint32_t(channelVolume) *
-                                              channel.volEnvValue * channel.fadeVolume);
+                                              channel.volEnvValue * channel.fadeVolume) *
+                         m.amplification;  // below 2^41
   int64_t left = volume;
   int64_t right = volume;
   if (m.playerFlags & PlayerFlag::kStereo) {
@@ -349,10 +353,11 @@ void computeVoice(Channel& channel) {
     }
   }
   // At most 64 x amplification, as before the product was kept whole.
-  channel.leftVolume = static_cast<uint32_t>((left * m.amplification) >> kVolumeProductShift);
-  channel.rightVolume = static_cast<uint32_t>((right * m.amplification) >> kVolumeProductShift);
+  channel.leftVolume = static_cast<uint32_t>(left >> kVolumeProductShift);
+  channel.rightVolume = static_cast<uint32_t>(right >> kVolumeProductShift);
 
-  const uint32_t rate = soundingRate(channel);
+  const uint32_t rate =
+      m.amigaPeriods ? amigaRate(channel) : m.pitchTable[soundingPitchIndex(channel)];
   channel.stepInt = rate / m.outputRate;
   channel.stepFrac = static_cast<uint32_t>((uint64_t{rate % m.outputRate} << 32) / m.outputRate);
 }

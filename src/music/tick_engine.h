@@ -25,7 +25,9 @@ void applyCell(Channel& channel, const NoteCell& cell);
 void restartInstrument(Channel& channel);
 
 // Lets the key of a sounding channel go: the envelopes leave their sustain and the fadeout runs.
-void releaseKey(Channel& channel);
+// When this tick's envelope step is still to come, an envelope on its sustain point holds there
+// for this tick.
+void releaseKey(Channel& channel, bool envelopesStepThisTick);
 
 // The cell's row-start effect operations, which also arm the per-tick ones for the row.
 void startCellEffects(Channel& channel, const NoteCell& cell);
