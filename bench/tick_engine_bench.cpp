@@ -1,5 +1,6 @@
 // playTick on a busy song: 32 channels, every row full of notes and effects (the large
-// writer-made song), stepped tick by tick as the buffer fill does, in mono and in stereo.
+// writer-made song), stepped tick by tick as the buffer fill does, in mono and in stereo; and the
+// same song without its position, timing and retrigger effects (steady).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -11,8 +12,27 @@
 
 namespace {
 
+// The large song with the effects that move the song position, change the timing or retrigger
+// (B, D, E, F) taken out: the same notes and voices play whatever the set of effects a player
+// version supports, so versions compare like for like.
+xmw::Song steadySong() {
+  xmw::Song song = xmw::largeSong(4, 64, 32, 8, 4096);
+  for (xmw::Pattern& pattern : song.patterns) {
+    for (xmw::Cell& cell : pattern.cells) {
+      if (cell.effect == 0x0B || cell.effect == 0x0D || cell.effect == 0x0E ||
+          cell.effect == 0x0F) {
+        cell.effect = 0;
+        cell.param = 0;
+      }
+    }
+  }
+  return song;
+}
+
 void BM_PlayTick(benchmark::State& state) {
-  static const std::vector<uint8_t> image = xmw::write(xmw::largeSong(4, 64, 32, 8, 4096)).bytes;
+  static const std::vector<uint8_t> busy = xmw::write(xmw::largeSong(4, 64, 32, 8, 4096)).bytes;
+  static const std::vector<uint8_t> steady = xmw::write(steadySong()).bytes;
+  const std::vector<uint8_t>& image = state.range(1) != 0 ? steady : busy;
   buildPlayerTables();
   const uint32_t options = state.range(0) != 0 ? 0x37u : 0x36u;
   if (openSong(image.data(), static_cast<uint32_t>(image.size()), nullptr, nullptr, 44100, options,
@@ -31,6 +51,6 @@ void BM_PlayTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   closeSong();
 }
-BENCHMARK(BM_PlayTick)->ArgName("stereo")->Arg(0)->Arg(1);
+BENCHMARK(BM_PlayTick)->ArgNames({"stereo", "steady"})->ArgsProduct({{0, 1}, {0, 1}});
 
 }  // namespace

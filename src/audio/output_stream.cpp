@@ -4,6 +4,7 @@
 
 #include "audio/playback.h"
 #include "music/module.h"
+#include "music/player.h"
 #include "platform/snd.h"
 
 namespace {
@@ -40,11 +41,11 @@ int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options) {
   if (sndCreateDevice(&stream.device) != 0) {
     stream.device = nullptr;
     releaseAfterFailure(stream);
-    return 6;
+    return OpenResult::kNoSoundBuffer;
   }
   if (sndSetCooperativeLevel(stream.device, window) != 0) {
     releaseAfterFailure(stream);
-    return 6;
+    return OpenResult::kNoSoundBuffer;
   }
   // The primary buffer is optional: without one the device mixes in its own format.
   if (sndCreatePrimaryBuffer(stream.device, &stream.primaryBuffer) != 0) {
@@ -67,22 +68,22 @@ int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options) {
                             &stream.streamBuffer) != 0) {
     stream.streamBuffer = nullptr;
     releaseAfterFailure(stream);
-    return 6;
+    return OpenResult::kNoSoundBuffer;
   }
   stream.notifyEvents[0] = sndCreateEvent();
   if (stream.notifyEvents[0] == nullptr) {
     releaseAfterFailure(stream);
-    return 7;
+    return OpenResult::kNoNotifyEvent;
   }
   stream.notifyEvents[1] = sndCreateEvent();
   if (stream.notifyEvents[1] == nullptr) {
     releaseAfterFailure(stream);
-    return 7;
+    return OpenResult::kNoNotifyEvent;
   }
   if (sndQueryNotify(stream.streamBuffer, &stream.notify) != 0) {
     stream.notify = nullptr;
     releaseAfterFailure(stream);
-    return 8;
+    return OpenResult::kNoNotification;
   }
 
   stream.notifyOffsets[0] = 0;
@@ -92,7 +93,7 @@ int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options) {
   const SoundNotifyPosition positions[2] = {{stream.notifyOffsets[0], stream.notifyEvents[0]},
                                             {stream.notifyOffsets[1], stream.notifyEvents[1]}};
   (void)sndSetNotificationPositions(stream.notify, 2, positions);
-  return 0;
+  return OpenResult::kOpened;
 }
 
 void closeOutputStream() {

@@ -13,6 +13,9 @@ using TickOperation = void (*)(Channel& channel, uint8_t parameter);
 
 extern const RowStartOperation rowStartHandlers[Handler::kCount];
 extern const TickOperation tickHandlers[Handler::kCount];
+// Per handler: a non-zero parameter holds the cell's note, instrument and volume back until the
+// handler's per-tick part applies them (the note delay).
+extern const bool delaysTheCell[Handler::kCount];
 
 // Stored pitches saturate at the limits of their 32-bit type: a slide that runs for hours stops
 // at the limit instead of wrapping. Every sum that fits is unchanged.

@@ -5,6 +5,7 @@
 
 #include "music/load_report.h"
 #include "music/module.h"
+#include "music/player.h"
 #include "music/xm_image.h"
 #include "platform/sys.h"
 
@@ -217,7 +218,7 @@ bool expandEnvelope(const RawEnvelope& raw, Envelope& e) {
       (raw.type & kTypeSustain) && raw.sustain < kept ? raw.x[raw.sustain] : kNoEnvelopePoint;
   if ((raw.type & kTypeLoop) && raw.loopStart < kept && raw.loopEnd < kept) {
     e.loopStart = raw.x[raw.loopStart];
-    e.loopEnd = static_cast<uint16_t>(raw.x[raw.loopEnd] + 1);
+    e.loopEnd = raw.x[raw.loopEnd];
   } else {
     e.loopStart = 0;
     e.loopEnd = kNoEnvelopePoint;
@@ -249,6 +250,7 @@ int16_t* convertSample(XmReader& reader, const SampleHeader& s, uint64_t dataOff
                        Sample& record) {
   record.volume = s.volume;
   record.panning = s.panning;
+  record.finetune = s.finetune;
   record.pitchOffset = s.relativeNote * 128 + s.finetune;
   record.flags = s.loop == LoopKind::kOneShot ? 0 : SampleFlag::kLooped;
   const uint32_t decoded = s.loop == LoopKind::kOneShot ? s.frames : s.loopStart + s.loopLength;
@@ -344,7 +346,7 @@ int32_t convertInstruments(XmReader& reader, uint64_t offset, const InstrumentSu
   }
   const uint32_t size = sampleBlockSize(survey);
   uint8_t* block = size == 0 ? nullptr : static_cast<uint8_t*>(sysAllocBlock(size));
-  if (block == nullptr) return 4;
+  if (block == nullptr) return OpenResult::kOutOfMemory;
   module.sampleBlock = block;
   module.sampleRecords = reinterpret_cast<Sample*>(block + recordsOffset(survey));
   std::memset(module.sampleRecords, 0, uint64_t{survey.sampleCount} * sizeof(Sample));
@@ -381,5 +383,5 @@ int32_t convertInstruments(XmReader& reader, uint64_t offset, const InstrumentSu
         }
         ++record;
       });
-  return 0;
+  return OpenResult::kOpened;
 }

@@ -45,17 +45,33 @@ inline constexpr uint8_t kTremolo = 7;            // 7xy
 inline constexpr uint8_t kSetPanning = 8;         // 8xx, volume column Cx
 inline constexpr uint8_t kSampleOffset = 9;       // 9xx
 inline constexpr uint8_t kVolumeSlide = 10;       // Axy, volume column 6x and 7x
+inline constexpr uint8_t kPositionJump = 11;      // Bxx
 inline constexpr uint8_t kSetVolume = 12;         // Cxx
 inline constexpr uint8_t kPatternBreak = 13;      // Dxx
-inline constexpr uint8_t kSetSpeed = 14;          // Fxx
+inline constexpr uint8_t kSetSpeed = 14;          // Fxx, speed below 0x20, tempo from 0x20
 inline constexpr uint8_t kSetGlobalVolume = 15;   // Gxx
+inline constexpr uint8_t kGlobalVolSlide = 16;    // Hxy
+inline constexpr uint8_t kKeyOff = 17;            // Kxx
+inline constexpr uint8_t kSetEnvelopePos = 18;    // Lxx
+inline constexpr uint8_t kPanningSlide = 19;      // Pxy, volume column Dx and Ex
+inline constexpr uint8_t kMultiRetrig = 20;       // Rxy
 inline constexpr uint8_t kExtraFinePorta = 21;    // X1y, X2y
 inline constexpr uint8_t kFinePortaUp = 22;       // E1y
 inline constexpr uint8_t kFinePortaDown = 23;     // E2y
+inline constexpr uint8_t kTremor = 24;            // Txy
+inline constexpr uint8_t kGlissando = 25;         // E3y
+inline constexpr uint8_t kVibratoWaveform = 26;   // E4y
+inline constexpr uint8_t kSetFinetune = 27;       // E5y
+inline constexpr uint8_t kPatternLoop = 28;       // E6y
+inline constexpr uint8_t kTremoloWaveform = 29;   // E7y
+inline constexpr uint8_t kRetrigger = 30;         // E9y
 inline constexpr uint8_t kFineVolSlideUp = 31;    // EAy, volume column 9x
 inline constexpr uint8_t kFineVolSlideDown = 32;  // EBy, volume column 8x
+inline constexpr uint8_t kNoteCut = 33;           // ECy
 inline constexpr uint8_t kNoteDelay = 34;         // EDy
-inline constexpr uint8_t kCount = 35;             // entries of the two handler tables
+inline constexpr uint8_t kPatternDelay = 35;      // EEy
+inline constexpr uint8_t kVibratoSpeed = 36;      // volume column Ax
+inline constexpr uint8_t kCount = 37;             // entries of the two handler tables
 inline constexpr uint8_t kNone = 0xFF;            // not supported: dropped at load
 }  // namespace Handler
 
@@ -73,25 +89,25 @@ inline constexpr uint8_t effectMap[50] = {
     Handler::kSetPanning,         // 0x08 8
     Handler::kSampleOffset,       // 0x09 9
     Handler::kVolumeSlide,        // 0x0A A
-    Handler::kNone,               // 0x0B B position jump
+    Handler::kPositionJump,       // 0x0B B
     Handler::kSetVolume,          // 0x0C C
     Handler::kPatternBreak,       // 0x0D D
     Handler::kNone,               // 0x0E E, always split into 34 + x
     Handler::kSetSpeed,           // 0x0F F
     Handler::kSetGlobalVolume,    // 0x10 G
-    Handler::kNone,               // 0x11 H global volume slide
+    Handler::kGlobalVolSlide,     // 0x11 H
     Handler::kNone,               // 0x12 I
     Handler::kNone,               // 0x13 J
-    Handler::kNone,               // 0x14 K key off
-    Handler::kNone,               // 0x15 L set envelope position
+    Handler::kKeyOff,             // 0x14 K
+    Handler::kSetEnvelopePos,     // 0x15 L
     Handler::kNone,               // 0x16 M
     Handler::kNone,               // 0x17 N
     Handler::kNone,               // 0x18 O
-    Handler::kNone,               // 0x19 P panning slide
+    Handler::kPanningSlide,       // 0x19 P
     Handler::kNone,               // 0x1A Q
-    Handler::kNone,               // 0x1B R multi retrig
+    Handler::kMultiRetrig,        // 0x1B R
     Handler::kNone,               // 0x1C S
-    Handler::kNone,               // 0x1D T tremor
+    Handler::kTremor,             // 0x1D T
     Handler::kNone,               // 0x1E U
     Handler::kNone,               // 0x1F V
     Handler::kNone,               // 0x20 W
@@ -99,18 +115,18 @@ inline constexpr uint8_t effectMap[50] = {
     Handler::kNone,               // 34 E0
     Handler::kFinePortaUp,        // 35 E1
     Handler::kFinePortaDown,      // 36 E2
-    Handler::kNone,               // 37 E3 glissando control
-    Handler::kNone,               // 38 E4 vibrato control
-    Handler::kNone,               // 39 E5 set finetune
-    Handler::kNone,               // 40 E6 pattern loop
-    Handler::kNone,               // 41 E7 tremolo control
+    Handler::kGlissando,          // 37 E3
+    Handler::kVibratoWaveform,    // 38 E4
+    Handler::kSetFinetune,        // 39 E5
+    Handler::kPatternLoop,        // 40 E6
+    Handler::kTremoloWaveform,    // 41 E7
     Handler::kNone,               // 42 E8
-    Handler::kNone,               // 43 E9 retrig
+    Handler::kRetrigger,          // 43 E9
     Handler::kFineVolSlideUp,     // 44 EA
     Handler::kFineVolSlideDown,   // 45 EB
-    Handler::kNone,               // 46 EC note cut
+    Handler::kNoteCut,            // 46 EC
     Handler::kNoteDelay,          // 47 ED
-    Handler::kNone,               // 48 EE pattern delay
+    Handler::kPatternDelay,       // 48 EE
     Handler::kNone,               // 49 EF
 };
 
@@ -121,11 +137,11 @@ inline constexpr uint8_t volumeColumnMap[10] = {
     Handler::kVolumeSlide,       // 7x slide up
     Handler::kFineVolSlideDown,  // 8x
     Handler::kFineVolSlideUp,    // 9x
-    Handler::kNone,              // Ax set vibrato speed
+    Handler::kVibratoSpeed,      // Ax set vibrato speed
     Handler::kVibrato,           // Bx vibrato depth
     Handler::kSetPanning,        // Cx
-    Handler::kNone,              // Dx panning slide left
-    Handler::kNone,              // Ex panning slide right
+    Handler::kPanningSlide,      // Dx slide left: the low nibble, as in Pxy
+    Handler::kPanningSlide,      // Ex slide right: the high nibble, as in Pxy
     Handler::kTonePorta,         // Fx
 };
 inline constexpr uint8_t volumeColumnShift[10] = {0, 4, 0, 0, 4, 0, 4, 0, 4, 4};
@@ -137,6 +153,7 @@ inline constexpr uint8_t kStart = 0x02;         // the note is started (not a po
 inline constexpr uint8_t kVolume = 0x04;        // volume is given (0xFF: the sample's default)
 inline constexpr uint8_t kVolColEffect = 0x08;  // volume-column effect present
 inline constexpr uint8_t kEffect = 0x10;        // effect present
+inline constexpr uint8_t kRestart = 0x20;       // an instrument without a note start: it restarts
 }  // namespace CellFlag
 
 inline constexpr uint8_t kKeyOffNote = 96;
@@ -147,7 +164,7 @@ inline constexpr uint8_t kDefaultVolume = 0xFF;
 struct NoteCell {
   uint8_t flags = 0;
   uint8_t note = 0;          // 0..95 = C-0..B-7, 96 = key off
-  uint8_t instrument = 0;    // 0-based, 0xFF = keep the channel's instrument
+  uint8_t instrument = 0;    // 0-based, 0xFF = keep the channel's instrument (kStart, kRestart)
   uint8_t volume = 0;        // 0..64, or 0xFF = the sample's default volume
   uint8_t volColEffect = 0;  // handler index
   uint8_t volColParam = 0;
@@ -166,7 +183,7 @@ inline constexpr uint16_t kNoEnvelopePoint = 0xFFFF;
 // One envelope, expanded to one value per tick.
 struct Envelope {
   uint16_t loopStart;  // tick of the loop start point
-  uint16_t loopEnd;    // tick of the loop end point + 1; 0xFFFF no loop
+  uint16_t loopEnd;    // tick of the loop end point, where the loop goes back; 0xFFFF no loop
   uint16_t sustain;    // tick of the sustain point; 0xFFFF no sustain
   uint16_t length;     // tick of the last point + 1: the number of valid values
   uint8_t values[kEnvelopeTicks];
@@ -204,6 +221,7 @@ struct Sample {
   uint8_t flags;
   uint8_t volume;        // default volume 0..64
   uint8_t panning;       // default panning 0..255
+  int8_t finetune;       // 1/128 semitone, the part of pitchOffset that E5y replaces
   int32_t pitchOffset;   // relative note x 128 + finetune
   uint32_t loopLength;   // frames of the loop, the unrolled length for a ping-pong loop
   const int16_t* end;    // the frame after the last playable one
@@ -212,10 +230,11 @@ struct Sample {
 
 // Bits of Channel::flags.
 namespace ChannelFlag {
-inline constexpr uint8_t kActive = 0x01;      // the voice sounds and is mixed
-inline constexpr uint8_t kReleased = 0x02;    // the key has been let go
-inline constexpr uint8_t kVolColTick = 0x04;  // the volume-column effect runs on later ticks
-inline constexpr uint8_t kEffectTick = 0x08;  // the effect runs on later ticks
+inline constexpr uint8_t kActive = 0x01;       // the voice sounds and is mixed
+inline constexpr uint8_t kReleased = 0x02;     // the key has been let go
+inline constexpr uint8_t kVolColTick = 0x04;   // the volume-column effect runs on later ticks
+inline constexpr uint8_t kEffectTick = 0x08;   // the effect runs on later ticks
+inline constexpr uint8_t kTremorMuted = 0x20;  // silent until the volume is set again
 }  // namespace ChannelFlag
 
 // One channel's replay state, which is also the mixer's voice: sample, position, positionFrac,
@@ -259,10 +278,10 @@ struct Channel {
   uint8_t tonePortaSpeed = 0;
   uint8_t vibratoParam = 0;  // speed in the high nibble, depth in the low nibble
   uint8_t vibratoPhase = 0;
-  uint8_t vibratoWaveform = 0;  // always 0 (sine)
+  uint8_t vibratoWaveform = 0;  // waveformTables index, + 4: the phase runs on at a note
   uint8_t tremoloParam = 0;
   uint8_t tremoloPhase = 0;
-  uint8_t tremoloWaveform = 0;  // always 0 (sine)
+  uint8_t tremoloWaveform = 0;  // the same for the tremolo
   uint8_t sampleOffsetParam = 0;
   uint8_t volumeSlideParam = 0;  // shared by Axy, 5xy, 6xy and the volume column's 6x, 7x
   uint8_t finePortaUpParam = 0;
@@ -270,6 +289,16 @@ struct Channel {
   uint8_t extraFinePortaUpParam = 0;
   uint8_t extraFinePortaDownParam = 0;
   uint8_t noteDelayCountdown = 0;
+  uint8_t cutCountdown = 0;      // note cut and key off at a tick: ticks left
+  uint8_t retrigCount = 0;       // ticks since the last retrigger (E9y, Rxy)
+  uint8_t multiRetrigParam = 0;  // Rxy: volume change x, interval y
+  uint8_t tremorParam = 0;       // Txy: on x + 1 ticks, off y + 1 ticks
+  uint8_t tremorState = 0;       // 0x80 on, else off; low bits: ticks left in the state
+  uint8_t globalVolSlideParam = 0;
+  uint8_t panningSlideParam = 0;
+  uint8_t glissando = 0;  // E3y: tone portamento sounds in whole semitones
+  uint8_t loopCount = 0;  // E6y: loops still to play, 0 when no loop runs
+  uint16_t loopRow = 0;   // E60: the row the loop goes back to
 };
 
 inline constexpr int kMaxChannels = 32;
@@ -277,6 +306,15 @@ inline constexpr int kOrderEntries = 256;
 inline constexpr int kPitchTableSize = 15488;  // pitch indices 0..15487
 inline constexpr int32_t kMaxPitchIndex = kPitchTableSize - 1;
 inline constexpr int kWaveformLength = 256;
+// Songs on the Amiga frequency table keep a channel's pitch as kAmigaPitchBase - 2 x period, so
+// that slides move periods by the same amounts as they move linear pitches, and a higher pitch
+// is still a larger value. Periods stay within 1..kMaxAmigaPeriod.
+inline constexpr int32_t kAmigaPitchBase = 1 << 20;
+inline constexpr int32_t kMaxAmigaPeriod = (1 << 19) - 1;
+// The period's frequency: C-4 has period 1712 and plays at 8363 frames per second.
+inline constexpr uint32_t kAmigaClock = 8363u * 1712u;
+// Added to a channel's vibrato or tremolo waveform: a note does not restart the phase.
+inline constexpr uint8_t kWaveformRunsOn = 4;
 
 // The player's one global record. Every field is zero at program start, except that playerFlags
 // holds the no-song bit.
@@ -290,12 +328,16 @@ struct Module {
   uint32_t channelCount = 0;    // 1..32
   uint32_t amplification = 0;   // factor of every voice's final volume
   uint8_t globalVolume = 0;     // 0..64
+  bool amigaPeriods = false;    // the song's frequencies follow the Amiga period table
   uint8_t orderPosition = 0;
   const NoteCell* currentRow = nullptr;  // first cell of the row the next row start plays
   OutputStream stream;
   const NoteCell* orderRows[kOrderEntries] = {};  // per order index: its pattern's first cell
   uint8_t orderRowCounts[kOrderEntries] = {};     // per order index: rows; 0 stands for 256
-  uint8_t tickCountdown = 0;                      // ticks left in the current row
+  uint16_t tickCountdown = 0;  // ticks left in the current row, up to 16 x 255 with a row delay
+  uint8_t rowRepeats = 0;      // the current row plays this many times more (pattern delay)
+  uint16_t rowNumber = 0;      // the row of its pattern that the current row start plays
+  bool songEnded = false;      // F00 ended the song: ticks do nothing until the song is rewound
   // Rows left in the current pattern, the current one included: 1..257 (a pattern break sets
   // one more than the rows it leaves, as the coming row start counts one off). Wider than a
   // byte so that a break to the first row of a 256-row pattern can be expressed.
@@ -310,6 +352,7 @@ struct Module {
   uint32_t instrumentCount = 0;
   uint32_t sampleCount = 0;  // Sample records: the song's samples of non-zero length
   uint32_t pitchTable[kPitchTableSize] = {};        // frames per second per pitch index
+  uint32_t amigaPeriodTable[kPitchTableSize] = {};  // Amiga period per pitch index
   int32_t waveformTables[4][kWaveformLength] = {};  // sine, square, ramp down, ramp up
 };
 

@@ -13,6 +13,9 @@ void buildPlayerTables() {
     const double rate = 8363.0 * std::pow(2.0, static_cast<double>(n) / 1536.0);
     const uint64_t nearest = static_cast<uint64_t>(std::llround(rate));
     module.pitchTable[n] = static_cast<uint32_t>(nearest >> 4);
+    // The Amiga period of the same pitch: 1712 at C-4, doubling per octave down.
+    const double period = 1712.0 * std::pow(2.0, static_cast<double>(6144 - n) / 1536.0);
+    module.amigaPeriodTable[n] = static_cast<uint32_t>(std::llround(period));
   }
   for (int i = 0; i < kWaveformLength; ++i) {
     const double angle = static_cast<double>(i) * std::numbers::pi / 128.0;

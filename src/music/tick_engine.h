@@ -20,6 +20,15 @@ void rewindSong();
 // step of this tick.
 void applyCell(Channel& channel, const NoteCell& cell);
 
+// Restarts the channel's instrument without restarting its sample: the key is pressed again,
+// the envelopes, the fadeout and the auto-vibrato start from their beginnings.
+void restartInstrument(Channel& channel);
+
+// Lets the key of a sounding channel go: the envelopes leave their sustain and the fadeout runs.
+// When this tick's envelope step is still to come, an envelope on its sustain point holds there
+// for this tick.
+void releaseKey(Channel& channel, bool envelopesStepThisTick);
+
 // The cell's row-start effect operations, which also arm the per-tick ones for the row.
 void startCellEffects(Channel& channel, const NoteCell& cell);
 
@@ -28,6 +37,13 @@ void advanceEnvelopes(Channel& channel);
 
 // Final left and right volumes and the 32.32 step of an active channel.
 void computeVoice(Channel& channel);
+
+// The channel's pitch value for a pitch index (note x 128 + the sample's pitch offset): the index
+// itself on the linear frequency table; kAmigaPitchBase - 2 x the index's period on the Amiga one.
+int32_t notePitch(int64_t index);
+
+// Frames per second that the channel's sample plays at.
+uint32_t soundingRate(const Channel& channel);
 
 // The pitch index that the channel sounds at: base pitch plus the effects' and the
 // auto-vibrato's offsets, clamped to the pitch table.

@@ -24,14 +24,15 @@ constexpr uint32_t kRestartField = 66;
 constexpr uint32_t kChannelsField = 68;
 constexpr uint32_t kPatternsField = 70;
 constexpr uint32_t kInstrumentsField = 72;
+constexpr uint32_t kFlagsField = 74;  // bit 0: linear frequency table, else Amiga periods
 constexpr uint32_t kSpeedField = 76;
 constexpr uint32_t kTempoField = 78;
 constexpr uint32_t kOrderField = 80;  // also the bytes the header's fields take
 constexpr uint32_t kPatternHeaderFields = 9;
 constexpr uint32_t kMissingPatternRows = 64;  // a pattern the file does not hold plays empty
 
-constexpr int32_t kOutOfMemory = 4;
-constexpr int32_t kNotASong = 5;
+using OpenResult::kNotASong;
+using OpenResult::kOutOfMemory;
 
 // Where each pattern lies in the image and in patternBlock.
 struct PatternPlace {
@@ -64,8 +65,9 @@ class PackedData {
 };
 
 // Unpacks one cell, translating its volume column and effect into handler indices.
-NoteCell unpackCell(PackedData& in) {
+NoteCell unpackFields(PackedData& in) {
   NoteCell cell{};
+  cell.instrument = kNoInstrument;
   uint8_t mask = 0x1F;
   if (in.peek() & 0x80) mask = in.read();  // else the byte is the note, read below
 
@@ -95,7 +97,9 @@ NoteCell unpackCell(PackedData& in) {
       }
     }
   } else if (mask & 0x02) {
-    if (in.read() != 0) {  // an instrument without a note only sets the default volume
+    // An instrument without a note restarts the channel's instrument at its default volume.
+    if (const uint8_t i = in.read(); i != 0) {
+      cell.instrument = static_cast<uint8_t>(i - 1);
       cell.flags |= CellFlag::kVolume;
       cell.volume = kDefaultVolume;
     }
@@ -148,6 +152,16 @@ NoteCell unpackCell(PackedData& in) {
   return cell;
 }
 
+// One cell; an instrument number that starts no note (none given, or a tone portamento's
+// target) restarts the channel's envelopes, fadeout and auto-vibrato instead.
+NoteCell unpackCell(PackedData& in) {
+  NoteCell cell = unpackFields(in);
+  if (cell.instrument != kNoInstrument && (cell.flags & CellFlag::kStart) == 0) {
+    cell.flags |= CellFlag::kRestart;
+  }
+  return cell;
+}
+
 // Clears every reference into the song's memory, so that nothing can reach freed blocks.
 void forgetSongMemory() {
   for (Channel& ch : module.channels) {
@@ -195,6 +209,7 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   const uint16_t channels = reader.u16(kChannelsField);
   const uint16_t patterns = reader.u16(kPatternsField);
   const uint16_t instruments = reader.u16(kInstrumentsField);
+  const uint16_t flags = reader.u16(kFlagsField);
   const uint8_t speed = static_cast<uint8_t>(reader.u16(kSpeedField));
   const uint8_t tempo = static_cast<uint8_t>(reader.u16(kTempoField));
   if (channels == 0 || channels > kMaxChannels) {
@@ -231,6 +246,7 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   module.outputRate = rate;
   module.samplesPerTick = static_cast<uint32_t>(uint64_t{rate} * 5 / (2 * uint64_t{tempo}));
   module.globalVolume = 64;
+  module.amigaPeriods = (flags & 0x01) == 0;
 
   uint64_t offset = kHeaderSizeField + uint64_t{headerSize};
   plan.patternCount = patterns;
@@ -333,13 +349,17 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
   };
 
   clearLoadReport();
+  if (rate == 0) return finish(OpenResult::kNoOutputRate);
+  if (amplification > kMaxAmplification) return finish(OpenResult::kAmplificationTooHigh);
+
   XmReader reader(song, song == nullptr ? 0 : size);
   if (!hasSignature(reader)) return finish(kNotASong);
   if (titleOut != nullptr) copyTitle(song, titleOut);
   if (!planSong(reader, rate, plan)) return finish(kNotASong);
 
-  const uint64_t mixBytes =
-      uint64_t{module.samplesPerTick} * ((options & OpenOption::kStereo) ? 8 : 4);
+  // The tempo effect can lengthen ticks down to tempo 32: the accumulator holds the longest.
+  const uint64_t longestTick = std::max<uint64_t>(module.samplesPerTick, uint64_t{rate} * 5 / 64);
+  const uint64_t mixBytes = longestTick * ((options & OpenOption::kStereo) ? 8 : 4);
   if (mixBytes <= UINT32_MAX) {
     module.mixAccumulator = static_cast<int32_t*>(sysAllocBlock(static_cast<uint32_t>(mixBytes)));
   }
@@ -362,7 +382,7 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
   unpackPatterns(reader, plan);
 
   const int32_t streamResult = openOutputStream(window, rate, options);
-  if (streamResult != 0) {
+  if (streamResult != OpenResult::kOpened) {
     closeOutputStream();
     freeSongBlocks();
     forgetSongMemory();
@@ -381,7 +401,7 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
   }
   module.amplification = amplification;
   module.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kNoSong);
-  return finish(0);
+  return finish(OpenResult::kOpened);
 }
 
 void closeSong() {

@@ -6,6 +6,7 @@
 
 #include "embedded/embedded_assets.h"
 #include "music/load_report.h"
+#include "music/player.h"
 #include "render/render_files.h"
 #include "render/render_options.h"
 #include "render/song_pcm.h"
@@ -47,10 +48,15 @@ std::vector<uint8_t> wavHeader(uint32_t rate, uint16_t channels, uint32_t dataBy
 
 std::string openFault(int32_t result) {
   switch (result) {
-    case 5:
+    case OpenResult::kNotASong:
       return "refused by the XM loader";
-    case 4:
+    case OpenResult::kOutOfMemory:
       return "not enough memory to open it";
+    case OpenResult::kNoOutputRate:
+      return "the output rate must be above 0 frames per second";
+    case OpenResult::kAmplificationTooHigh:
+      return "the amplification is above the player's largest, " +
+             std::to_string(kMaxAmplification);
     default:
       return "the output stream could not be set up (result " + std::to_string(result) + ")";
   }
@@ -130,6 +136,24 @@ int renderSong(const RenderOptions& options) {
   if (result != 0) {
     if (!out.fault().empty()) return fail("cannot write " + options.wavFile + ": " + out.fault());
     return fail(name + ": " + (result == -1 ? error : openFault(result)));
+    std::remove(options.wavFile.c_str());
+    if (writeFailed) return fail("cannot write " + options.wavFile + ": " + std::strerror(errno));
+    switch (result) {
+      case OpenResult::kNotASong:
+        return fail(name + ": " + refusal(song, size));
+      case OpenResult::kOutOfMemory:
+        return fail(name + ": not enough memory to open it");
+      case OpenResult::kNoOutputRate:
+        return fail("the output rate must be above 0 frames per second");
+      case OpenResult::kAmplificationTooHigh:
+        return fail("the amplification " + std::to_string(options.amplification) +
+                    " is above the player's largest, " + std::to_string(kMaxAmplification));
+      case -1:
+        return fail(name + ": " + error);
+      default:
+        return fail(name + ": the output stream could not be set up (result " +
+                    std::to_string(result) + ")");
+    }
   }
   if (!out.commit(fault)) return fail("cannot write " + options.wavFile + ": " + fault);
 

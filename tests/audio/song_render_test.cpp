@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/module.h"
+#include "music/player.h"
 #include "platform/fake/fake_sound.h"
 #include "render/song_pcm.h"
 #include "support/audio_fixtures.h"
@@ -93,6 +94,13 @@ TEST_F(SongRender, RefusedSongReportsTheLoaderResult) {
   std::vector<uint8_t> pcm;
   std::string error;
   EXPECT_EQ(render(image, SongPcmSettings{100, 44100, false, 7}, pcm, error), 5);
+  EXPECT_TRUE(pcm.empty());
+  EXPECT_EQ(fake::sound().liveThreads, 0);
+
+  const std::vector<uint8_t> good = xmw::write(handSong()).bytes;
+  EXPECT_EQ(render(good, SongPcmSettings{100, 0, false, 7}, pcm, error), OpenResult::kNoOutputRate);
+  EXPECT_EQ(render(good, SongPcmSettings{100, 44100, false, 1025}, pcm, error),
+            OpenResult::kAmplificationTooHigh);
   EXPECT_TRUE(pcm.empty());
   EXPECT_EQ(fake::sound().liveThreads, 0);
 }

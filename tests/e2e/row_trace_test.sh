@@ -36,6 +36,19 @@ cmp -s "$tmp/a.txt" "$tmp/b.txt" || fail "two traces of one song differ"
 grep -Eq '^[0-9]{3} [0-9]{3} \| [A-G][-#][0-7] [0-9A-F]{2} [0-9A-F]{2} ' "$tmp/c.txt" ||
   fail "feature.xm shows no sounding note"
 
+# The position effects show in the row order, and every effect as its handler: pattern_loop.xm
+# plays rows 1 to 3 three times (E62 on row 3 is handler 0x1C with parameter 2); in
+# position_jump.xm, B02 on row 2 of order 0 goes to order 2 (handler 0x0B).
+mkdir -p "$tmp/crafted"
+"$seeds" --crafted "$tmp/crafted" >/dev/null || fail "crafted songs not written"
+"$render" --trace "$tmp/crafted/pattern_loop.xm" --rows 12 >"$tmp/d.txt" || fail "trace of pattern_loop.xm"
+rows=$(tail -n +4 "$tmp/d.txt" | cut -c5-7 | tr '\n' ' ')
+[ "$rows" = "000 001 002 003 001 002 003 001 002 003 004 005 " ] || fail "pattern loop rows: $rows"
+grep -Eq '^000 003 \| F-4 01 40 1C:02 ' "$tmp/d.txt" || fail "E62 is not shown as 1C:02"
+"$render" --trace "$tmp/crafted/position_jump.xm" --rows 5 >"$tmp/e.txt" || fail "trace of position_jump.xm"
+grep -Eq '^000 002 \| \.\.\. 01 40 0B:02 ' "$tmp/e.txt" || fail "B02 is not shown as 0B:02"
+[ "$(sed -n 7p "$tmp/e.txt" | cut -c1-7)" = "002 000" ] || fail "B02 does not go to order 2"
+
 # Errors: a message naming the file, a non-zero exit code, nothing on standard output.
 expect_error() {
   local file=$1 words=$2

@@ -193,13 +193,18 @@ TEST_F(Effects, VolumeColumnVibratoSetsTheDepthWithTheRememberedSpeed) {
   // No note in row 1: the phase runs on from row 0's five steps of 16.
   runTicks(1);
   EXPECT_EQ(channel(0).vibratoPhase, 96);
-  EXPECT_EQ(channel(0).effectPitch, -56);  // sine 180 x 5, shifted right by 4
+  // The offset of phase 80 sounds, then the phase moves on: sine 236 x 5, shifted right by 4.
+  EXPECT_EQ(channel(0).effectPitch, -((module.waveformTables[0][80] * 5) >> 4));
 }
 
 TEST_F(Effects, VibratoAndTremoloStartDownward) {
   ASSERT_NO_FATAL_FAILURE(openForTicks(songOf({{kC4, 1, 0, 0x04, 0x48}})));
+  // The first later tick sounds phase 0, the second phase 16.
   runTicks(2);
   EXPECT_EQ(channel(0).vibratoPhase, 16);
+  EXPECT_EQ(channel(0).effectPitch, 0);
+  runTicks(1);
+  EXPECT_EQ(channel(0).vibratoPhase, 32);
   EXPECT_EQ(channel(0).effectPitch, -49);
   EXPECT_EQ(soundingPitchIndex(channel(0)), 6144 - 49);
 
@@ -213,7 +218,7 @@ TEST_F(Effects, VibratoAndTremoloStartDownward) {
   channel(0).tremoloPhase = 60;
   tickHandlers[Handler::kTremolo](channel(0), 0x1F);
   EXPECT_EQ(channel(0).tremoloVolume, -59);
-  channel(0).vibratoPhase = 188;
+  channel(0).vibratoPhase = 192;
   tickHandlers[Handler::kVibrato](channel(0), 0x1F);
   EXPECT_EQ(channel(0).effectPitch, 240);
 }
@@ -225,7 +230,7 @@ TEST_F(Effects, VibratoWithVolumeSlideUsesTheRememberedVibrato) {
   EXPECT_EQ(channel(0).vibratoPhase, 80);
   runTicks(2);
   EXPECT_EQ(channel(0).vibratoPhase, 96);
-  EXPECT_EQ(channel(0).effectPitch, -((module.waveformTables[0][96] * 8) >> 4));
+  EXPECT_EQ(channel(0).effectPitch, -((module.waveformTables[0][80] * 8) >> 4));
   EXPECT_EQ(channel(0).volume, 32);
 }
 

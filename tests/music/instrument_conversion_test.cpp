@@ -67,7 +67,7 @@ TEST_F(InstrumentConversionTest, ExpandsEnvelopes) {
       {"flat segment", xmw::Envelope::on({{0, 20}, {3, 20}}), true, {20, 20, 20, 20}},
       {"sustain and loop",
        xmw::Envelope::on({{0, 0}, {4, 4}, {8, 8}, {12, 12}}).sustain(1).loop(1, 2), true,
-       ramp(0, 12), 4, 4, 9},
+       ramp(0, 12), 4, 4, 8},
       {"type 0x06 without on",
        [] {
          xmw::Envelope e = xmw::Envelope::on({{0, 64}, {4, 0}}).sustain(0).loop(0, 1);

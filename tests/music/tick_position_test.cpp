@@ -144,11 +144,10 @@ TEST_P(SetSpeed, SetsTheCurrentAndFollowingRowLengths) {
 INSTANTIATE_TEST_SUITE_P(Parameters, SetSpeed,
                          ::testing::Values(SpeedCase{0x03, {3, 3, 3}}, SpeedCase{0x01, {1, 1, 1}},
                                            SpeedCase{0x1F, {31, 31, 31}},
-                                           // 32 and above would set the tempo: nothing changes.
+                                           // 32 and above set the tempo: the rows keep their
+                                           // ticks (speed 0 ends the song: EffectSet tests).
                                            SpeedCase{0x20, {6, 6, 6}}, SpeedCase{0x7D, {6, 6, 6}},
-                                           SpeedCase{0xFF, {6, 6, 6}},
-                                           // Speed 0: the countdown wraps, rows last 256 ticks.
-                                           SpeedCase{0x00, {256, 256, 256}}));
+                                           SpeedCase{0xFF, {6, 6, 6}}));
 
 TEST_F(TickPosition, SetSpeedInALaterRowTakesEffectInThatRow) {
   xmw::Song song = basicSong(1, 4);

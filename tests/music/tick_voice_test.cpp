@@ -85,7 +85,7 @@ TEST_P(StereoPanning, KeepsTheFullVolumeTowardThePanAndFallsOnTheOtherSide) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, StereoPanning,
                          ::testing::Values(PanCase{0, 32, 64, 0}, PanCase{128, 32, 64, 64},
-                                           PanCase{255, 32, 1, 64}, PanCase{64, 32, 64, 32},
+                                           PanCase{255, 32, 0, 64}, PanCase{64, 32, 64, 32},
                                            PanCase{192, 32, 32, 64},
                                            // The panning envelope moves toward the edges.
                                            PanCase{128, 64, 0, 64}, PanCase{128, 0, 64, 0},
@@ -97,7 +97,7 @@ TEST_F(TickVoice, StereoVolumesScaleWithTheAmplification) {
   ch.volume = 64, ch.volEnvValue = 64, ch.fadeVolume = 32768;
   ch.panning = 255, ch.panEnvValue = 32;
   computeVoice(ch);
-  EXPECT_EQ(ch.leftVolume, 7u);
+  EXPECT_EQ(ch.leftVolume, 3u);  // 64 x 7 / 128, rounded down once at the end
   EXPECT_EQ(ch.rightVolume, 448u);
 }
 
@@ -207,15 +207,20 @@ TEST_F(TickVoice, AMissingInstrumentOrSampleLeavesTheChannelSilent) {
 
 // ---- Key-off, envelopes and fadeout ----
 
-TEST_F(TickVoice, KeyOffWithoutVolumeEnvelopeStopsTheVoiceInTheSameTick) {
+// The voice plays on silently, so that an instrument number alone can bring it back.
+TEST_F(TickVoice, KeyOffWithoutVolumeEnvelopeSilencesTheVoiceInTheSameTick) {
   xmw::Song song = basicSong();
   song.patterns[0].at(0, 0) = {xmw::note("C-4"), 1};
   song.patterns[0].at(1, 0) = {xmw::kKeyOff};
   ASSERT_NO_FATAL_FAILURE(openForTicks(song));
   runTicks(6);
   EXPECT_EQ(channel(0).flags & ChannelFlag::kActive, ChannelFlag::kActive);
+  EXPECT_GT(channel(0).leftVolume, 0u);
   runTicks(1);
-  EXPECT_EQ(channel(0).flags, 0);
+  EXPECT_EQ(channel(0).flags & (ChannelFlag::kActive | ChannelFlag::kReleased),
+            ChannelFlag::kActive | ChannelFlag::kReleased);
+  EXPECT_EQ(channel(0).volume, 0);
+  EXPECT_EQ(channel(0).leftVolume, 0u);
   EXPECT_EQ(channel(0).note, kKeyOffNote);
 }
 
@@ -254,10 +259,11 @@ TEST_F(TickVoice, SustainHoldsUntilKeyOffThenTheEnvelopeRunsOnAndEndsTheVoiceAtZ
   EXPECT_EQ(channel(0).volEnvValue, 32);
   EXPECT_EQ(channel(0).leftVolume, (kSampleVolume * 32 / 64) * 7u);
 
-  // Key-off on row 5: from tick 11 on to the last point, which is 0: the voice stops.
+  // Key-off on row 5: held at the sustain on the key-off tick, then on to the last point,
+  // which is 0: the voice stops.
   const std::vector<int32_t> released =
-      collect(12, 0, [](const Channel& ch) { return int32_t{ch.volEnvPos}; });
-  EXPECT_EQ(released, (std::vector<int32_t>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 21}));
+      collect(13, 0, [](const Channel& ch) { return int32_t{ch.volEnvPos}; });
+  EXPECT_EQ(released, (std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 21}));
   EXPECT_EQ(channel(0).volEnvValue, 0);
   EXPECT_EQ(channel(0).flags & ChannelFlag::kActive, 0);
 }
@@ -275,8 +281,9 @@ TEST_F(TickVoice, AReleasedEnvelopeThatEndsAboveZeroKeepsTheVoice) {
   EXPECT_EQ(channel(0).volEnvValue, 16);
 }
 
-// Points at ticks 0, 4, 8, 12, loop from point 1 to point 2: ticks 4..8, then back to 4.
-TEST_F(TickVoice, AnEnvelopeLoopRunsFromItsStartToItsEndTickInclusive) {
+// Points at ticks 0, 4, 8, 12, loop from point 1 to point 2: ticks 4..7, and where tick 8 would
+// be, back to 4.
+TEST_F(TickVoice, AnEnvelopeLoopGoesBackToItsStartOnItsEndTick) {
   xmw::Song song = basicSong();
   song.instruments[0].panningEnvelope =
       xmw::Envelope::on({{0, 0}, {4, 16}, {8, 48}, {12, 64}}).loop(1, 2);
@@ -286,9 +293,9 @@ TEST_F(TickVoice, AnEnvelopeLoopRunsFromItsStartToItsEndTickInclusive) {
   ASSERT_NO_FATAL_FAILURE(openForTicks(song));
   const std::vector<int32_t> positions =
       collect(14, 0, [](const Channel& ch) { return int32_t{ch.panEnvPos}; });
-  EXPECT_EQ(positions, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(channel(0).volEnvPos, 8);
-  EXPECT_EQ(channel(0).panEnvValue, 48);
+  EXPECT_EQ(positions, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5}));
+  EXPECT_EQ(channel(0).volEnvPos, 5);
+  EXPECT_EQ(channel(0).panEnvValue, 24);
 }
 
 // ---- Auto-vibrato ----
@@ -304,11 +311,11 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
 
 class AutoVibratoSweep : public TickVoice, public ::testing::WithParamInterface<SweepCase> {};
 
-// Square waveform at rate 64: +255, -255, -255, +255, ...; depth 64 gives +-255 at full depth.
+// Square waveform at rate 64: +255, -255, -255, +255, ...; depth 128 gives +-255 at full depth.
 TEST_P(AutoVibratoSweep, RisesByTheSweepFactorsThenReachesFullDepth) {
   const SweepCase& c = GetParam();
   xmw::Song song = basicSong();
-  song.instruments[0].autoVibrato(xmw::kSquare, c.sweep, 64, 64);
+  song.instruments[0].autoVibrato(xmw::kSquare, c.sweep, 128, 64);
   song.patterns[0].at(0, 0) = {xmw::note("C-4"), 1};
   ASSERT_NO_FATAL_FAILURE(openForTicks(song));
   runTicks(1);

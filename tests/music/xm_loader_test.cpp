@@ -116,14 +116,14 @@ struct CellCase {
 
 TEST_F(XmLoaderTest, UnpacksAndTranslatesCells) {
   constexpr uint8_t N = CellFlag::kNote, S = CellFlag::kStart, V = CellFlag::kVolume,
-                    C = CellFlag::kVolColEffect, E = CellFlag::kEffect;
+                    C = CellFlag::kVolColEffect, E = CellFlag::kEffect, R = CellFlag::kRestart;
   const CellCase cases[] = {
       {"note C-4 with instrument 2", {0x83, 0x31, 0x02}, {N | S | V, 48, 1, 0xFF}},
       {"note without instrument", {0x81, 0x01}, {N | S, 0, 0xFF}},
       {"note with instrument 0", {0x83, 0x60, 0x00}, {N | S, 95, 0xFF}},
       {"unpacked key-off", {0x61, 0x00, 0x00, 0x00, 0x00}, {N, 96}},
-      {"instrument only", {0x82, 0x05}, {V, 0, 0, 0xFF}},
-      {"note 98 with instrument", {0x83, 98, 0x02}, {V, 0, 0, 0xFF}},
+      {"instrument only restarts", {0x82, 0x05}, {V | R, 0, 4, 0xFF}},
+      {"note 98 with instrument", {0x83, 98, 0x02}, {V | R, 0, 1, 0xFF}},
       {"note 255", {0x81, 0xFF}, {0}},
       {"volume 0x50", {0x84, 0x50}, {V, 0, 0, 64}},
       {"volume 0x10", {0x84, 0x10}, {V, 0, 0, 0}},
@@ -134,11 +134,11 @@ TEST_F(XmLoaderTest, UnpacksAndTranslatesCells) {
       {"volume column 0x75", {0x84, 0x75}, {C, 0, 0, 0, 10, 0x50}},
       {"volume column 0x83", {0x84, 0x83}, {C, 0, 0, 0, 32, 0x03}},
       {"volume column 0x93", {0x84, 0x93}, {C, 0, 0, 0, 31, 0x03}},
-      {"volume column 0xA5", {0x84, 0xA5}, {0}},
+      {"volume column 0xA5", {0x84, 0xA5}, {C, 0, 0, 0, 36, 0x50}},
       {"volume column 0xB3", {0x84, 0xB3}, {C, 0, 0, 0, 4, 0x03}},
       {"volume column 0xC8", {0x84, 0xC8}, {C, 0, 0, 0, 8, 0x80}},
-      {"volume column 0xD5", {0x84, 0xD5}, {0}},
-      {"volume column 0xE5", {0x84, 0xE5}, {0}},
+      {"volume column 0xD5", {0x84, 0xD5}, {C, 0, 0, 0, 19, 0x05}},
+      {"volume column 0xE5", {0x84, 0xE5}, {C, 0, 0, 0, 19, 0x50}},
       {"volume column 0xF4 with a note", {0x85, 0x31, 0xF4}, {N | C, 48, 0xFF, 0, 3, 0x40}},
       {"effect 0 0", {0x98, 0x00, 0x00}, {0}},
       {"arpeggio", {0x98, 0x00, 0x37}, {E, 0, 0, 0, 0, 0, 0, 0x37}},
@@ -147,14 +147,34 @@ TEST_F(XmLoaderTest, UnpacksAndTranslatesCells) {
       {"note delay", {0x98, 0x0E, 0xD3}, {E, 0, 0, 0, 0, 0, 34, 3}},
       {"fine porta up", {0x98, 0x0E, 0x13}, {E, 0, 0, 0, 0, 0, 22, 3}},
       {"fine volume down", {0x98, 0x0E, 0xB4}, {E, 0, 0, 0, 0, 0, 32, 4}},
-      {"pattern loop dropped", {0x98, 0x0E, 0x65}, {0}},
-      {"position jump dropped", {0x98, 0x0B, 0x02}, {0}},
+      {"pattern loop", {0x98, 0x0E, 0x65}, {E, 0, 0, 0, 0, 0, 28, 5}},
+      {"position jump", {0x98, 0x0B, 0x02}, {E, 0, 0, 0, 0, 0, 11, 2}},
+      {"tempo", {0x98, 0x0F, 0x7D}, {E, 0, 0, 0, 0, 0, 14, 0x7D}},
+      {"global volume slide", {0x98, 0x11, 0x0F}, {E, 0, 0, 0, 0, 0, 16, 0x0F}},
+      {"key off at tick", {0x98, 0x14, 0x03}, {E, 0, 0, 0, 0, 0, 17, 3}},
+      {"set envelope position", {0x98, 0x15, 0x20}, {E, 0, 0, 0, 0, 0, 18, 0x20}},
+      {"panning slide", {0x98, 0x19, 0x40}, {E, 0, 0, 0, 0, 0, 19, 0x40}},
+      {"multi retrig", {0x98, 0x1B, 0x83}, {E, 0, 0, 0, 0, 0, 20, 0x83}},
+      {"tremor", {0x98, 0x1D, 0x21}, {E, 0, 0, 0, 0, 0, 24, 0x21}},
+      {"glissando", {0x98, 0x0E, 0x31}, {E, 0, 0, 0, 0, 0, 25, 1}},
+      {"vibrato waveform", {0x98, 0x0E, 0x46}, {E, 0, 0, 0, 0, 0, 26, 6}},
+      {"set finetune", {0x98, 0x0E, 0x5C}, {E, 0, 0, 0, 0, 0, 27, 0xC}},
+      {"tremolo waveform", {0x98, 0x0E, 0x72}, {E, 0, 0, 0, 0, 0, 29, 2}},
+      {"retrigger", {0x98, 0x0E, 0x93}, {E, 0, 0, 0, 0, 0, 30, 3}},
+      {"note cut", {0x98, 0x0E, 0xC2}, {E, 0, 0, 0, 0, 0, 33, 2}},
+      {"pattern delay", {0x98, 0x0E, 0xE4}, {E, 0, 0, 0, 0, 0, 35, 4}},
+      {"E8 dropped", {0x98, 0x0E, 0x84}, {0}},
+      {"EF dropped", {0x98, 0x0E, 0xF1}, {0}},
+      {"S dropped", {0x98, 0x1C, 0x01}, {0}},
       {"type 0x22 dropped", {0x98, 0x22, 0x01}, {0}},
       {"type 0xFF dropped", {0x98, 0xFF, 0x01}, {0}},
       {"extra fine porta", {0x98, 0x21, 0x13}, {E, 0, 0, 0, 0, 0, 21, 0x13}},
       {"global volume", {0x98, 0x10, 0x20}, {E, 0, 0, 0, 0, 0, 15, 0x20}},
       {"speed", {0x98, 0x0F, 0x03}, {E, 0, 0, 0, 0, 0, 14, 3}},
       {"tone porta clears start", {0x99, 0x31, 0x03, 0x10}, {N | E, 48, 0xFF, 0, 0, 0, 3, 0x10}},
+      {"tone porta with instrument restarts it",
+       {0x9B, 0x31, 0x02, 0x03, 0x10},
+       {N | V | E | R, 48, 1, 0xFF, 0, 0, 3, 0x10}},
       {"tone porta slide clears start", {0x99, 0x31, 0x05, 0x02}, {N | E, 48, 0xFF, 0, 0, 0, 5, 2}},
       {"vibrato in both columns", {0x9C, 0xB3, 0x04, 0x48}, {C, 0, 0, 0, 4, 0x48}},
       {"slide in both columns", {0x9C, 0x64, 0x0A, 0x20}, {C, 0, 0, 0, 10, 0x20}},
@@ -175,6 +195,7 @@ TEST_F(XmLoaderTest, UnpacksAndTranslatesCells) {
     };
     check(N, got.note, c.expected.note, "note");
     check(S, got.instrument, c.expected.instrument, "instrument");
+    check(R, got.instrument, c.expected.instrument, "instrument");
     check(V, got.volume, c.expected.volume, "volume");
     check(C, got.volColEffect, c.expected.volColEffect, "volume-column effect");
     check(C, got.volColParam, c.expected.volColParam, "volume-column parameter");
@@ -566,6 +587,36 @@ TEST_F(XmLoaderTest, SongDataIsReleasedUnlessKept) {
     EXPECT_EQ(result, image == &good ? 0 : 5);
     EXPECT_EQ(fake::state().liveBlocks.size(), image == &good ? 4u : 0u)
         << "the song's own block is given back";
+  }
+}
+
+// A rate of 0 would divide by zero at the first tick; an amplification above 1024 would overflow
+// the mixer's signed products. Both are refused before anything is opened, and the song data is
+// given back as with every other result.
+TEST_F(XmLoaderTest, RefusesRateZeroAndAmplificationsBeyondTheMixersProducts) {
+  struct ArgumentCase {
+    uint32_t rate, amplification;
+    int32_t result;
+  };
+  const ArgumentCase cases[] = {
+      {0, 7, OpenResult::kNoOutputRate},
+      {0, 5000, OpenResult::kNoOutputRate},
+      {44100, 1025, OpenResult::kAmplificationTooHigh},
+      {44100, 0xFFFFFFFFu, OpenResult::kAmplificationTooHigh},
+      {44100, 1024, OpenResult::kOpened},
+      {8000, 0, OpenResult::kOpened},
+  };
+  const std::vector<uint8_t> image = xmw::write(introLikeSong()).bytes;
+  for (const ArgumentCase& c : cases) {
+    resetMusic();
+    EXPECT_EQ(openImage(image, 0x16, nullptr, c.rate, c.amplification), c.result)
+        << "rate " << c.rate << " amplification " << c.amplification;
+    if (c.result != OpenResult::kOpened) {
+      EXPECT_TRUE(fake::state().liveBlocks.empty()) << "the song data is given back";
+      EXPECT_EQ(module.playerFlags, PlayerFlag::kNoSong);
+    } else {
+      EXPECT_EQ(module.amplification, c.amplification);
+    }
   }
 }
 

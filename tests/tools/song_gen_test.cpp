@@ -181,6 +181,15 @@ TEST(EmbeddedSongRender, StaysBelowFullScaleAndLoopsSeamlessly) {
   for (uint64_t i = 0; i < kCompare; ++i) {
     ASSERT_EQ(pcm[restart + i], pcm[kFirstTheme + i]) << "frame " << i << " after the restart";
   }
+  // A regression guard over every frame: effects the song does not use must not change how it
+  // plays. A new song, or a deliberate change of the replay, needs a new value (after listening).
+  uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a over the frames' bytes
+  for (int16_t v : pcm) {
+    for (int shift = 0; shift < 16; shift += 8) {
+      hash = (hash ^ ((static_cast<uint16_t>(v) >> shift) & 0xFF)) * 0x100000001B3u;
+    }
+  }
+  EXPECT_EQ(hash, 0xBCA39E2EF7AD33C5u) << std::hex << "0x" << hash;
 }
 
 }  // namespace
