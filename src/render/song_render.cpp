@@ -136,24 +136,6 @@ int renderSong(const RenderOptions& options) {
   if (result != 0) {
     if (!out.fault().empty()) return fail("cannot write " + options.wavFile + ": " + out.fault());
     return fail(name + ": " + (result == -1 ? error : openFault(result)));
-    std::remove(options.wavFile.c_str());
-    if (writeFailed) return fail("cannot write " + options.wavFile + ": " + std::strerror(errno));
-    switch (result) {
-      case OpenResult::kNotASong:
-        return fail(name + ": " + refusal(song, size));
-      case OpenResult::kOutOfMemory:
-        return fail(name + ": not enough memory to open it");
-      case OpenResult::kNoOutputRate:
-        return fail("the output rate must be above 0 frames per second");
-      case OpenResult::kAmplificationTooHigh:
-        return fail("the amplification " + std::to_string(options.amplification) +
-                    " is above the player's largest, " + std::to_string(kMaxAmplification));
-      case -1:
-        return fail(name + ": " + error);
-      default:
-        return fail(name + ": the output stream could not be set up (result " +
-                    std::to_string(result) + ")");
-    }
   }
   if (!out.commit(fault)) return fail("cannot write " + options.wavFile + ": " + fault);
 
