@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/buffer_fill.h"
+#include "audio/song_output.h"
 #include "audio/voice_mixer.h"
 #include "embedded/embedded_assets.h"
 #include "music/module.h"

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "audio/song_output.h"
 #include "music/module.h"
 #include "music/player.h"
 #include "music/tick_engine.h"

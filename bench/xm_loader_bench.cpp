@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "audio/song_output.h"
 #include "music/module.h"
 #include "music/player.h"
 #include "xm_writer/example_songs.h"

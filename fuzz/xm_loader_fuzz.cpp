@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "audio/song_output.h"
 #include "music/module.h"
 #include "music/player.h"
 #include "platform/fake/fake_platform.h"

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "audio/buffer_fill.h"
+#include "audio/song_output.h"
 #include "music/module.h"
 #include "music/player.h"
 #include "music/tick_engine.h"

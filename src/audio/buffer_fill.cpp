@@ -2,6 +2,7 @@
 // accumulator (the first one stores, the others add), converted into the locked half.
 #include "audio/buffer_fill.h"
 
+#include "audio/output_stream.h"
 #include "audio/voice_mixer.h"
 #include "music/module.h"
 #include "music/tick_engine.h"
@@ -77,8 +78,8 @@ uint8_t* convertMix8(const int32_t* mix, uint32_t values, uint8_t* out) {
 }
 
 void fillHalf(uint32_t half) {
-  SoundBuffer* const buffer = module.stream.streamBuffer;
-  const uint32_t halfBytes = module.stream.notifyOffsets[1];
+  SoundBuffer* const buffer = outputStream.streamBuffer;
+  const uint32_t halfBytes = outputStream.notifyOffsets[1];
 
   uint32_t status = 0;
   if (sndGetStatus(buffer, &status) != 0) status = 0;

@@ -7,6 +7,8 @@
 #include "music/player.h"
 #include "platform/snd.h"
 
+OutputStream outputStream;
+
 namespace {
 
 // Releases what the stream step has set up so far, in the order a failed step undoes it.
@@ -35,7 +37,7 @@ SoundFormat outputFormat(uint32_t rate, uint32_t options) {
 }
 
 int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options) {
-  OutputStream& stream = module.stream;
+  OutputStream& stream = outputStream;
   stream = OutputStream{};
 
   if (sndCreateDevice(&stream.device) != 0) {
@@ -99,7 +101,7 @@ int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options) {
 void closeOutputStream() {
   // The thread must have ended before the objects it uses go.
   stopPlayback();
-  OutputStream& stream = module.stream;
+  OutputStream& stream = outputStream;
   sndReleaseNotify(stream.notify);
   sndReleaseBuffer(stream.streamBuffer);
   sndReleaseBuffer(stream.primaryBuffer);

@@ -17,6 +17,9 @@ struct OutputStream {
   EventHandle waitList[2] = {nullptr, nullptr};
 };
 
+// The one output stream; openSong opens it, closeSong releases it.
+extern OutputStream outputStream;
+
 // The stream step of openSong: 0 success, 6 device or buffer, 7 event, 8 no notification.
 int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options);
 

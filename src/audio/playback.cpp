@@ -21,7 +21,7 @@ std::atomic<bool> endRequested{false};
 // Asks the mixing thread to end, wakes it, waits for it and releases it. Signals that the
 // output left in the events are cleared, so that a later thread starts with none pending.
 void endMixingThread() {
-  OutputStream& stream = module.stream;
+  OutputStream& stream = outputStream;
   endRequested.store(true, std::memory_order_release);
   sndSignalEvent(stream.notifyEvents[0]);
   sndJoinThread(stream.thread);
@@ -33,7 +33,7 @@ void endMixingThread() {
 }  // namespace
 
 bool mixingStep() {
-  const uint32_t which = sndWaitForEither(module.stream.waitList);
+  const uint32_t which = sndWaitForEither(outputStream.waitList);
   if (endRequested.load(std::memory_order_acquire)) return false;
   if (which == 0) {
     fillHalf(kSecondHalf);  // the start was reached: the second half has just been played
@@ -51,16 +51,16 @@ void mixingThread() {
 int32_t startPlayback() {
   // While the thread runs it owns the player's state, the flag byte included; the main
   // thread tells playing from the thread's handle, which only it changes.
-  if (module.stream.thread != nullptr) return 1;
+  if (outputStream.thread != nullptr) return 1;
   if ((module.playerFlags & (PlayerFlag::kNoSong | PlayerFlag::kPlaying)) != 0) return 1;
 
   rewindSong();
 
   endRequested.store(false, std::memory_order_relaxed);
-  module.stream.thread = sndCreateThread(mixingThread, kMixingThreadStack);
-  if (module.stream.thread == nullptr) return 2;
+  outputStream.thread = sndCreateThread(mixingThread, kMixingThreadStack);
+  if (outputStream.thread == nullptr) return 2;
   if ((module.playerFlags & PlayerFlag::kHighPriority) != 0) {
-    sndSetThreadPriority(module.stream.thread, kThreadPriorityHighest);
+    sndSetThreadPriority(outputStream.thread, kThreadPriorityHighest);
   }
 
   fillTickRoutine();
@@ -70,7 +70,7 @@ int32_t startPlayback() {
   // The playing bit is set before the output starts: from then on the thread may run and
   // change the flag byte (the pattern-break bit), so the main thread leaves it alone.
   module.playerFlags |= PlayerFlag::kPlaying;
-  if (sndPlayLooping(module.stream.streamBuffer) != 0) {
+  if (sndPlayLooping(outputStream.streamBuffer) != 0) {
     endMixingThread();
     module.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kPlaying);
     return 3;
@@ -79,9 +79,9 @@ int32_t startPlayback() {
 }
 
 void stopPlayback() {
-  if (module.stream.thread == nullptr) return;
+  if (outputStream.thread == nullptr) return;
   // No notification comes after the stop; the thread finishes a fill it is in and returns.
-  sndStop(module.stream.streamBuffer);
+  sndStop(outputStream.streamBuffer);
   endMixingThread();
   module.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kPlaying);
 }

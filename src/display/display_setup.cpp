@@ -1,5 +1,6 @@
 // Display set-up: exclusive full screen, the first accepted mode of the table, the primary
 // surface, the song, the intro and the info bar's geometry.
+#include "audio/song_output.h"
 #include "display/display_state.h"
 #include "display/info_bar.h"
 #include "display/info_font.h"

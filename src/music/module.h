@@ -10,8 +10,6 @@
 
 #include <cstdint>
 
-#include "audio/output_stream.h"
-
 // Bits of Module::playerFlags, the flag byte shared by the player and the audio output.
 namespace PlayerFlag {
 inline constexpr uint8_t kNoSong = 0x01;        // no song open
@@ -330,8 +328,7 @@ struct Module {
   uint8_t globalVolume = 0;     // 0..64
   bool amigaPeriods = false;    // the song's frequencies follow the Amiga period table
   uint8_t orderPosition = 0;
-  const NoteCell* currentRow = nullptr;  // first cell of the row the next row start plays
-  OutputStream stream;
+  const NoteCell* currentRow = nullptr;           // first cell of the row the next row start plays
   const NoteCell* orderRows[kOrderEntries] = {};  // per order index: its pattern's first cell
   uint8_t orderRowCounts[kOrderEntries] = {};     // per order index: rows; 0 stands for 256
   uint16_t tickCountdown = 0;  // ticks left in the current row, up to 16 x 255 with a row delay

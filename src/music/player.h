@@ -1,9 +1,7 @@
-// The music player's entry points used by the display set-up and the shutdown.
+// The music player's tables, openSong's results and the song's loading.
 #pragma once
 
 #include <cstdint>
-
-#include "platform/win_types.h"
 
 // Builds the pitch and waveform tables; once, before the first openSong.
 void buildPlayerTables();
@@ -27,11 +25,17 @@ inline constexpr int32_t kAmplificationTooHigh = 10;  // above kMaxAmplification
 // 32768 x 64 x 1024 = 2^31 is the limit.
 inline constexpr uint32_t kMaxAmplification = 1024;
 
-// Opens an XM file image of size bytes into the player's memory form and sets up the output
-// stream. Returns one of OpenResult; a rate of 0 or an amplification above kMaxAmplification is
-// refused before anything else is done (the song data is still released unless kept).
-int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandle window,
-                 uint32_t rate, uint32_t options, uint32_t amplification);
+// The song's loading, in the two parts openSong (audio/song_output.h) runs around opening the
+// output stream. The first checks the image and builds the memory form up to the patterns: one of
+// OpenResult (kOpened, kNoOutputRate, kAmplificationTooHigh, kNotASong, kOutOfMemory); a rate of 0
+// or an amplification above kMaxAmplification is refused before anything else is done.
+int32_t loadSongPatterns(const uint8_t* song, uint32_t size, char* titleOut, uint32_t rate,
+                         uint32_t options, uint32_t amplification);
 
-// Stops playback and releases the stream and the song's memory; nothing when no song is open.
-void closeSong();
+// The second part: the player flags for the options, then the instruments and samples; kOpened
+// (the song is ready to play) or kOutOfMemory.
+int32_t loadSongInstruments(uint32_t options, uint32_t amplification);
+
+// Gives back all the memory a load took and marks the player songless; the one way a song's
+// memory is released, after a failed load and when a song is closed.
+void releaseSongMemory();

@@ -1,10 +1,8 @@
-// openSong and closeSong: the XM file image checked and turned into the player's memory form
+// The song's loading: the XM file image checked and turned into the player's memory form
 // (unpacked patterns, order table as row addresses, instruments and samples), and released.
 #include <algorithm>
 #include <cstring>
 
-#include "audio/output_stream.h"
-#include "audio/playback.h"
 #include "music/load_report.h"
 #include "music/module.h"
 #include "music/player.h"
@@ -332,30 +330,23 @@ void copyTitle(const uint8_t* song, char* titleOut) {
   for (uint32_t i = kTitleLength - 1; i > 0 && titleOut[i] == ' '; --i) titleOut[i] = '\0';
 }
 
-SongPlan plan;  // large (a place per pattern); lives here rather than on the stack
+SongPlan plan;                // large (a place per pattern); lives here rather than on the stack
+XmReader reader(nullptr, 0);  // the image being opened, from the patterns to the instruments
 
 }  // namespace
 
-int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandle window,
-                 uint32_t rate, uint32_t options, uint32_t amplification) {
-  closeSong();
+int32_t loadSongPatterns(const uint8_t* song, uint32_t size, char* titleOut, uint32_t rate,
+                         uint32_t options, uint32_t amplification) {
   module.playerFlags = PlayerFlag::kNoSong;
   forgetSongMemory();
-
-  // Ends the open with result: the song data is given back unless the caller keeps it.
-  auto finish = [&](int32_t result) {
-    if (!(options & OpenOption::kKeepSong)) sysFreeBlock(const_cast<uint8_t*>(song));
-    return result;
-  };
-
   clearLoadReport();
-  if (rate == 0) return finish(OpenResult::kNoOutputRate);
-  if (amplification > kMaxAmplification) return finish(OpenResult::kAmplificationTooHigh);
+  if (rate == 0) return OpenResult::kNoOutputRate;
+  if (amplification > kMaxAmplification) return OpenResult::kAmplificationTooHigh;
 
-  XmReader reader(song, song == nullptr ? 0 : size);
-  if (!hasSignature(reader)) return finish(kNotASong);
+  reader = XmReader(song, song == nullptr ? 0 : size);
+  if (!hasSignature(reader)) return kNotASong;
   if (titleOut != nullptr) copyTitle(song, titleOut);
-  if (!planSong(reader, rate, plan)) return finish(kNotASong);
+  if (!planSong(reader, rate, plan)) return kNotASong;
 
   // The tempo effect can lengthen ticks down to tempo 32: the accumulator holds the longest.
   const uint64_t longestTick = std::max<uint64_t>(module.samplesPerTick, uint64_t{rate} * 5 / 64);
@@ -363,54 +354,31 @@ int32_t openSong(const uint8_t* song, uint32_t size, char* titleOut, WindowHandl
   if (mixBytes <= UINT32_MAX) {
     module.mixAccumulator = static_cast<int32_t*>(sysAllocBlock(static_cast<uint32_t>(mixBytes)));
   }
-  if (module.mixAccumulator == nullptr) return finish(kOutOfMemory);
+  if (module.mixAccumulator == nullptr) return kOutOfMemory;
 
   module.patternBlock =
       static_cast<NoteCell*>(sysAllocBlock(plan.cellCount * uint32_t{sizeof(NoteCell)}));
-  if (module.patternBlock == nullptr) {
-    freeSongBlocks();
-    return finish(kOutOfMemory);
-  }
+  if (module.patternBlock == nullptr) return kOutOfMemory;
   module.instrumentBlock = static_cast<Instrument*>(
       sysAllocBlock(plan.survey.instrumentCount * uint32_t{sizeof(Instrument)}));
-  if (module.instrumentBlock == nullptr) {
-    freeSongBlocks();
-    forgetSongMemory();
-    return finish(kOutOfMemory);
-  }
+  if (module.instrumentBlock == nullptr) return kOutOfMemory;
   module.instrumentCount = plan.survey.instrumentCount;
   unpackPatterns(reader, plan);
+  return OpenResult::kOpened;
+}
 
-  const int32_t streamResult = openOutputStream(window, rate, options);
-  if (streamResult != OpenResult::kOpened) {
-    closeOutputStream();
-    freeSongBlocks();
-    forgetSongMemory();
-    return finish(streamResult);
-  }
+int32_t loadSongInstruments(uint32_t options, uint32_t amplification) {
   if (options & OpenOption::kStereo) module.playerFlags |= PlayerFlag::kStereo;
   if (options & OpenOption::k16Bit) module.playerFlags |= PlayerFlag::k16Bit;
   if (options & OpenOption::kHighPriority) module.playerFlags |= PlayerFlag::kHighPriority;
-
-  if (convertInstruments(reader, plan.instruments, plan.survey) != 0) {
-    closeOutputStream();
-    freeSongBlocks();
-    forgetSongMemory();
-    module.playerFlags = PlayerFlag::kNoSong;
-    return finish(kOutOfMemory);
-  }
+  if (convertInstruments(reader, plan.instruments, plan.survey) != 0) return kOutOfMemory;
   module.amplification = amplification;
   module.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kNoSong);
-  return finish(OpenResult::kOpened);
+  return OpenResult::kOpened;
 }
 
-void closeSong() {
-  // Playback ends first: while the mixing thread runs, the tick engine writes the flag byte too.
-  // Without a song nothing plays, so this changes nothing then.
-  stopPlayback();
-  if (module.playerFlags & PlayerFlag::kNoSong) return;
-  closeOutputStream();
+void releaseSongMemory() {
   freeSongBlocks();
   forgetSongMemory();
-  module.playerFlags |= PlayerFlag::kNoSong;
+  module.playerFlags = PlayerFlag::kNoSong;
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/song_output.h"
 #include "embedded/embedded_assets.h"
 #include "music/load_report.h"
 #include "music/module.h"

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/output_stream.h"
 #include "audio/playback.h"
+#include "audio/song_output.h"
 #include "music/module.h"
 #include "music/player.h"
 #include "music/tick_engine.h"
@@ -40,7 +42,7 @@ int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings&
     result = -1;
   }
 
-  const uint32_t halfBytes = module.stream.notifyOffsets[1];
+  const uint32_t halfBytes = outputStream.notifyOffsets[1];
   const uint32_t frameBytes = settings.stereo ? 4 : 2;
   const uint64_t totalBytes = settings.frames * frameBytes;
   std::vector<uint8_t> piece(halfBytes);

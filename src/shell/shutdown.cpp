@@ -1,5 +1,6 @@
 // The two ways out after start-up: the fatal check of the display set-up and the orderly end.
 #include "audio/playback.h"
+#include "audio/song_output.h"
 #include "display/display_state.h"
 #include "music/player.h"
 #include "platform/sys.h"

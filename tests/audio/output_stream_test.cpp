@@ -25,12 +25,12 @@ class OutputStreamTest : public ::testing::Test {
     EXPECT_EQ(s.liveEvents, 0);
     EXPECT_EQ(s.liveThreads, 0);
     EXPECT_FALSE(s.misuse);
-    EXPECT_EQ(module.stream.device, nullptr);
-    EXPECT_EQ(module.stream.primaryBuffer, nullptr);
-    EXPECT_EQ(module.stream.streamBuffer, nullptr);
-    EXPECT_EQ(module.stream.notify, nullptr);
-    EXPECT_EQ(module.stream.notifyEvents[0], nullptr);
-    EXPECT_EQ(module.stream.notifyEvents[1], nullptr);
+    EXPECT_EQ(outputStream.device, nullptr);
+    EXPECT_EQ(outputStream.primaryBuffer, nullptr);
+    EXPECT_EQ(outputStream.streamBuffer, nullptr);
+    EXPECT_EQ(outputStream.notify, nullptr);
+    EXPECT_EQ(outputStream.notifyEvents[0], nullptr);
+    EXPECT_EQ(outputStream.notifyEvents[1], nullptr);
   }
 };
 
@@ -66,12 +66,12 @@ TEST_F(OutputStreamTest, FormatsLengthsAndOffsetsOfTheOptionSets) {
     EXPECT_EQ(s.primaryFormat.blockAlign, c.blockAlign);
     ASSERT_EQ(s.notifications.size(), 2u);
     EXPECT_EQ(s.notifications[0].offset, 0u);
-    EXPECT_EQ(s.notifications[0].event, module.stream.notifyEvents[0]);
+    EXPECT_EQ(s.notifications[0].event, outputStream.notifyEvents[0]);
     EXPECT_EQ(s.notifications[1].offset, c.bufferBytes / 2);
-    EXPECT_EQ(s.notifications[1].event, module.stream.notifyEvents[1]);
-    EXPECT_EQ(module.stream.notifyOffsets[1], c.bufferBytes / 2);
-    EXPECT_EQ(module.stream.waitList[0], module.stream.notifyEvents[0]);
-    EXPECT_EQ(module.stream.waitList[1], module.stream.notifyEvents[1]);
+    EXPECT_EQ(s.notifications[1].event, outputStream.notifyEvents[1]);
+    EXPECT_EQ(outputStream.notifyOffsets[1], c.bufferBytes / 2);
+    EXPECT_EQ(outputStream.waitList[0], outputStream.notifyEvents[0]);
+    EXPECT_EQ(outputStream.waitList[1], outputStream.notifyEvents[1]);
     EXPECT_EQ(module.playerFlags, PlayerFlag::kNoSong | c.flags);
     closeOutputStream();
     expectNothingLeft();
@@ -105,7 +105,7 @@ TEST_F(OutputStreamTest, EachFailureLeavesNothingBehind) {
 TEST_F(OutputStreamTest, PrimaryBufferIsOptional) {
   fake::sound().failPrimary = true;
   EXPECT_EQ(openOutputStream(nullptr, 44100, 0x36), 0);
-  EXPECT_EQ(module.stream.primaryBuffer, nullptr);
+  EXPECT_EQ(outputStream.primaryBuffer, nullptr);
   EXPECT_TRUE(fake::sound().streamOpen);
   closeOutputStream();
   expectNothingLeft();
@@ -113,7 +113,7 @@ TEST_F(OutputStreamTest, PrimaryBufferIsOptional) {
   audio_test::resetAudio();
   fake::sound().failPrimaryFormat = true;
   EXPECT_EQ(openOutputStream(nullptr, 44100, 0x36), 0);
-  EXPECT_EQ(module.stream.primaryBuffer, nullptr);
+  EXPECT_EQ(outputStream.primaryBuffer, nullptr);
   EXPECT_FALSE(fake::sound().primaryOpen);
   EXPECT_TRUE(fake::sound().streamOpen);
 }

@@ -76,7 +76,7 @@ class Playback : public ::testing::Test {
     EXPECT_EQ(s.locks, s.unlocks);
     EXPECT_EQ(s.liveThreads, 0);
     EXPECT_FALSE(s.playing);
-    EXPECT_EQ(module.stream.thread, nullptr);
+    EXPECT_EQ(outputStream.thread, nullptr);
     EXPECT_FALSE(module.playerFlags & PlayerFlag::kPlaying);
   }
 
@@ -200,7 +200,7 @@ TEST_F(Playback, CloseWhilePlayingStopsFirst) {
   closeOutputStream();
   EXPECT_FALSE(fake::sound().streamOpen);
   EXPECT_FALSE(fake::sound().locked);
-  EXPECT_EQ(module.stream.thread, nullptr);
+  EXPECT_EQ(outputStream.thread, nullptr);
 }
 
 // Many cycles with the play position moving at random while the thread fills.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/song_output.h"
 #include "music/load_report.h"
 #include "music/module.h"
 #include "music/player.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "audio/song_output.h"
 #include "music/player.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/sys.h"

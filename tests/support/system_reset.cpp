@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "audio/output_stream.h"
+#include "audio/song_output.h"
 #include "display/display_state.h"
 #include "display/info_bar.h"
 #include "display/number_format.h"
@@ -22,6 +24,7 @@ void resetSystem() {
   fake::reset();
   static const Module freshModule{};
   module = freshModule;
+  outputStream = OutputStream{};
   shellState = ShellState{};
   displayState = DisplayState{};
   infoBar = InfoBar{};
