@@ -51,14 +51,15 @@ void mixingThread() {
 int32_t startPlayback() {
   // While the thread runs it owns the player's state, the flag byte included; the main
   // thread tells playing from the thread's handle, which only it changes.
-  if (outputStream.thread != nullptr) return 1;
-  if ((module.playerFlags & (PlayerFlag::kNoSong | PlayerFlag::kPlaying)) != 0) return 1;
+  if (outputStream.thread != nullptr) return StartResult::kRefused;
+  if ((module.playerFlags & (PlayerFlag::kNoSong | PlayerFlag::kPlaying)) != 0)
+    return StartResult::kRefused;
 
   rewindSong();
 
   endRequested.store(false, std::memory_order_relaxed);
   outputStream.thread = sndCreateThread(mixingThread, kMixingThreadStack);
-  if (outputStream.thread == nullptr) return 2;
+  if (outputStream.thread == nullptr) return StartResult::kNoThread;
   if ((module.playerFlags & PlayerFlag::kHighPriority) != 0) {
     sndSetThreadPriority(outputStream.thread, kThreadPriorityHighest);
   }
@@ -73,9 +74,9 @@ int32_t startPlayback() {
   if (sndPlayLooping(outputStream.streamBuffer) != 0) {
     endMixingThread();
     module.playerFlags &= static_cast<uint8_t>(~PlayerFlag::kPlaying);
-    return 3;
+    return StartResult::kOutputNotStarted;
   }
-  return 0;
+  return StartResult::kPlaying;
 }
 
 void stopPlayback() {

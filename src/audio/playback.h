@@ -1,10 +1,17 @@
-// Playback control used by the loader shell, and the mixing thread.
+// Playback control used by the shell, and the mixing thread.
 #pragma once
 
 #include <cstdint>
 
-// Rewinds the song, starts the mixing thread and the output. 0 playing, 1 refused,
-// 2 thread not created, 3 output not started.
+// startPlayback's results.
+namespace StartResult {
+inline constexpr int32_t kPlaying = 0;
+inline constexpr int32_t kRefused = 1;  // no song open, or already playing
+inline constexpr int32_t kNoThread = 2;
+inline constexpr int32_t kOutputNotStarted = 3;
+}  // namespace StartResult
+
+// Rewinds the song, starts the mixing thread and the output; one of StartResult.
 int32_t startPlayback();
 
 // Silences the output and ends the mixing thread; nothing unless playing. When it returns no

@@ -126,8 +126,9 @@ SampleHeader readSampleHeader(XmReader& reader, uint64_t offset, uint32_t header
   return s;
 }
 
-// Frames reserved for a sample, its guard included; a ping-pong sample gets 2 more than it uses.
-uint64_t reservedFrames(const SampleHeader& s) {
+// Sample values reserved for a sample, its guard included; a ping-pong sample gets 2 more than it
+// uses.
+uint64_t reservedSampleValues(const SampleHeader& s) {
   switch (s.loop) {
     case LoopKind::kForward:
       return uint64_t{s.loopStart} + s.loopLength + 1;
@@ -313,7 +314,7 @@ bool surveyInstruments(XmReader& reader, uint64_t offset, uint32_t fileInstrumen
       [&](const SampleHeader& s, uint64_t, uint32_t) {
         if (s.frames == 0) return;
         survey.sampleCount += 1;
-        survey.frameCount += reservedFrames(s);
+        survey.sampleValueCount += reservedSampleValues(s);
         if (survey.sampleCount == kMaxSampleRecords + 1) {
           tooMany = {LoadIssue::kSampleRecords, instrument + 1,   instrument + 1,   0, 0,
                      survey.sampleCount,        instrumentOffset, kMaxSampleRecords};
@@ -327,8 +328,8 @@ bool surveyInstruments(XmReader& reader, uint64_t offset, uint32_t fileInstrumen
 namespace {
 
 uint64_t recordsOffset(const InstrumentSurvey& survey) {
-  const uint64_t afterFrames = 2 + 2 * survey.frameCount + 8;
-  return (afterFrames + alignof(Sample) - 1) / alignof(Sample) * alignof(Sample);
+  const uint64_t afterValues = 2 + 2 * survey.sampleValueCount + 8;
+  return (afterValues + alignof(Sample) - 1) / alignof(Sample) * alignof(Sample);
 }
 
 }  // namespace

@@ -73,9 +73,9 @@ inline constexpr uint32_t kMaxEnvelopeTick = 324;
 
 // What a walk over the instruments finds, before anything is converted.
 struct InstrumentSurvey {
-  uint32_t instrumentCount = 0;  // instruments converted (the file's, at most 255)
-  uint32_t sampleCount = 0;      // Sample records: non-empty samples of those instruments
-  uint64_t frameCount = 0;       // frames to reserve in sampleBlock, guards included
+  uint32_t instrumentCount = 0;   // instruments converted (the file's, at most 255)
+  uint32_t sampleCount = 0;       // Sample records: non-empty samples of those instruments
+  uint64_t sampleValueCount = 0;  // sample values to reserve in sampleBlock, guards included
 };
 
 // Walks the instruments and their sample headers from offset (right after the last pattern).

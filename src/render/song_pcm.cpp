@@ -32,7 +32,7 @@ int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings&
   // The output signals the start of the buffer when it starts playing, so the thread renders
   // the second half at once, as on a device.
   int32_t result = 0;
-  if (const int32_t started = startPlayback(); started != 0) {
+  if (const int32_t started = startPlayback(); started != StartResult::kPlaying) {
     error = "playback did not start (result " + std::to_string(started) + ")";
     result = -1;
   }

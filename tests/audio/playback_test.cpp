@@ -93,7 +93,7 @@ TEST_F(Playback, FirstHalfBeforePlayThenEachHalfJustLeft) {
   module.channels[0].tremoloPhase = 6;
   module.channels[0].portaUpSpeed = 7;
 
-  ASSERT_EQ(startPlayback(), 0);
+  ASSERT_EQ(startPlayback(), StartResult::kPlaying);
   ASSERT_TRUE(fake::waitForUnlocks(2));
   EXPECT_EQ(fillOffsets(), (std::vector<uint32_t>{0, kHalfBytes}));
   fake::advancePlay(kHalfBytes);  // the middle: the first half was just played
@@ -119,9 +119,9 @@ TEST_F(Playback, FirstHalfBeforePlayThenEachHalfJustLeft) {
 }
 
 TEST_F(Playback, StartTwiceAnswersOneAndChangesNothing) {
-  ASSERT_EQ(startPlayback(), 0);
+  ASSERT_EQ(startPlayback(), StartResult::kPlaying);
   ASSERT_TRUE(fake::waitForUnlocks(2));
-  EXPECT_EQ(startPlayback(), 1);
+  EXPECT_EQ(startPlayback(), StartResult::kRefused);
   EXPECT_EQ(fake::sound().threadsCreated, 1);
   EXPECT_EQ(fake::sound().plays, 1);
   EXPECT_EQ(fillOffsets().size(), 2u);
@@ -129,7 +129,7 @@ TEST_F(Playback, StartTwiceAnswersOneAndChangesNothing) {
 
 TEST_F(Playback, RefusedWithoutASong) {
   module.playerFlags |= PlayerFlag::kNoSong;
-  EXPECT_EQ(startPlayback(), 1);
+  EXPECT_EQ(startPlayback(), StartResult::kRefused);
   EXPECT_EQ(fake::sound().threadsCreated, 0);
   EXPECT_EQ(fake::sound().locks, 0);
   EXPECT_EQ(ticks.load(), 0);
@@ -144,20 +144,20 @@ TEST_F(Playback, StopWhenStoppedDoesNothing) {
 // Either way the song stays stopped and a later start plays it from the beginning.
 TEST_F(Playback, ThreadAndPlayFailuresLeaveTheSongStopped) {
   fake::sound().failThread = true;
-  EXPECT_EQ(startPlayback(), 2);
+  EXPECT_EQ(startPlayback(), StartResult::kNoThread);
   EXPECT_EQ(fake::sound().locks, 0);
   expectStoppedCleanly();
 
   fake::sound().failThread = false;
   fake::sound().failPlay = true;
-  EXPECT_EQ(startPlayback(), 3);
+  EXPECT_EQ(startPlayback(), StartResult::kOutputNotStarted);
   expectStoppedCleanly();
   EXPECT_EQ(fake::sound().threadsCreated, 1);
   EXPECT_EQ(fillOffsets(), (std::vector<uint32_t>{0}));
 
   fake::sound().failPlay = false;
   ticks = 0;
-  EXPECT_EQ(startPlayback(), 0);
+  EXPECT_EQ(startPlayback(), StartResult::kPlaying);
   ASSERT_TRUE(fake::waitForUnlocks(3));
   stopPlayback();
   EXPECT_EQ(ticks.load(), 1 + 2 * 50);
@@ -167,7 +167,7 @@ TEST_F(Playback, ThreadAndPlayFailuresLeaveTheSongStopped) {
 // is never left locked and no fill runs afterwards.
 TEST_F(Playback, StopDuringAFillWaitsForIt) {
   slowTicks = true;
-  ASSERT_EQ(startPlayback(), 0);
+  ASSERT_EQ(startPlayback(), StartResult::kPlaying);
   while (!inThreadFill.load()) std::this_thread::yield();
   stopPlayback();
   expectStoppedCleanly();
@@ -180,14 +180,14 @@ TEST_F(Playback, StopDuringAFillWaitsForIt) {
 // A notification left pending at the stop does not start a fill before the next play.
 TEST_F(Playback, NoStaleSignalAfterAStop) {
   slowTicks = true;
-  ASSERT_EQ(startPlayback(), 0);
+  ASSERT_EQ(startPlayback(), StartResult::kPlaying);
   while (!inThreadFill.load()) std::this_thread::yield();
   fake::advancePlay(kHalfBytes);  // the middle event, pending while the thread fills
   stopPlayback();
   slowTicks = false;
   const int unlocks = fake::sound().unlocks;
   fake::sound().signalAtPlayStart = false;
-  ASSERT_EQ(startPlayback(), 0);
+  ASSERT_EQ(startPlayback(), StartResult::kPlaying);
   EXPECT_FALSE(fake::waitForUnlocks(unlocks + 2, 100));  // only the caller's first half
   stopPlayback();
   expectStoppedCleanly();
@@ -195,7 +195,7 @@ TEST_F(Playback, NoStaleSignalAfterAStop) {
 
 // Closing the stream while playing stops first.
 TEST_F(Playback, CloseWhilePlayingStopsFirst) {
-  ASSERT_EQ(startPlayback(), 0);
+  ASSERT_EQ(startPlayback(), StartResult::kPlaying);
   fake::advancePlay(kHalfBytes);
   closeOutputStream();
   EXPECT_FALSE(fake::sound().streamOpen);
@@ -209,7 +209,7 @@ TEST_F(Playback, ManyStartStopCycles) {
   for (int cycle = 0; cycle < 300; ++cycle) {
     SCOPED_TRACE(cycle);
     fake::sound().signalAtPlayStart = (cycle % 3) != 0;
-    ASSERT_EQ(startPlayback(), 0);
+    ASSERT_EQ(startPlayback(), StartResult::kPlaying);
     const int moves = static_cast<int>(random() % 4);
     for (int m = 0; m < moves; ++m) fake::advancePlay(random() % (3 * kHalfBytes));
     if (cycle % 5 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
