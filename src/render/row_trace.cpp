@@ -131,6 +131,10 @@ int renderTrace(const RenderOptions& options) {
       printChannel(module.channels[k], playedRow.cells[k]);
     }
     std::printf("\n");
+    if (module.songEnded) {  // F00: no row follows
+      std::printf("# the song ends (F00)\n");
+      break;
+    }
     while (module.tickCountdown != 1) playTick();
   }
   std::fflush(stdout);

@@ -94,6 +94,7 @@ uint64_t songPassFrames(const uint8_t* song, uint32_t size, uint32_t rate, uint6
     if (static_cast<int32_t>(playedRow.order) < lastOrder) break;
     lastOrder = playedRow.order;
     frames += module.samplesPerTick;
+    if (module.songEnded) break;  // F00: the song stops here
   }
   closeSong();
   return std::min(frames, limit);

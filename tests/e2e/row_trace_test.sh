@@ -49,6 +49,11 @@ grep -Eq '^000 003 \| F-4 01 40 1C:02 ' "$tmp/d.txt" || fail "E62 is not shown a
 grep -Eq '^000 002 \| \.\.\. 01 40 0B:02 ' "$tmp/e.txt" || fail "B02 is not shown as 0B:02"
 [ "$(sed -n 7p "$tmp/e.txt" | cut -c1-7)" = "002 000" ] || fail "B02 does not go to order 2"
 
+# F00 on row 4 ends the song: the trace stops after that row and says so.
+"$render" --trace "$tmp/crafted/song_end.xm" --rows 20 >"$tmp/f.txt" || fail "trace of song_end.xm"
+[ "$(tail -n 1 "$tmp/f.txt")" = "# the song ends (F00)" ] || fail "song_end.xm: no end line"
+[ "$(wc -l <"$tmp/f.txt")" -eq 9 ] || fail "song_end.xm: 3 header lines, rows 0 to 4 and the end"
+
 # Errors: a message naming the file, a non-zero exit code, nothing on standard output.
 expect_error() {
   local file=$1 words=$2

@@ -84,6 +84,15 @@ Song tempoSong() {
   return song;
 }
 
+// F00 on row 4 ends the song: nothing plays after that row.
+Song songEndSong() {
+  Song song = oneVoiceSong(16);
+  song.title = "song end";
+  song.patterns[0].at(0, 0) = {note("C-4"), 1};
+  song.patterns[0].at(4, 0) = {0, 0, 0, 0x0F, 0x00};
+  return song;
+}
+
 Song positionJumpSong() {
   Song song = oneVoiceSong(8, 2);
   song.title = "position jump";
@@ -213,6 +222,7 @@ std::vector<std::pair<std::string, Song>> craftedSongs() {
       {"auto_vibrato.xm", autoVibratoSong()},
       {"vibrato_across_rows.xm", vibratoAcrossRowsSong()},
       {"tempo.xm", tempoSong()},
+      {"song_end.xm", songEndSong()},
       {"position_jump.xm", positionJumpSong()},
       {"pattern_loop.xm", patternLoopSong()},
       {"pattern_delay.xm", patternDelaySong()},

@@ -47,6 +47,7 @@ Song tempoSong();
 // Two channels, orders {0, 1, 2, 1}; pattern 0: C-4 on row 0, B02 on row 2; pattern 1: E-4 on
 // row 0, A-4 on row 4; pattern 2: G-4 on row 0, D04 (channel 0) with B03 (channel 1) on row 2,
 // which goes to row 4 of order 3. All patterns 8 rows.
+Song songEndSong();
 Song positionJumpSong();
 
 // Notes C-4, D-4, E-4, F-4 on rows 0 to 3; E60 on row 1, E62 on row 3: rows 1 to 3 play three
