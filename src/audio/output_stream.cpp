@@ -9,6 +9,10 @@
 
 OutputStream outputStream;
 
+void resetOutputStream() {
+  outputStream = OutputStream{};
+}
+
 namespace {
 
 // Releases what the stream step has set up so far, in the order a failed step undoes it.

@@ -20,6 +20,9 @@ struct OutputStream {
 // The one output stream; openSong opens it, closeSong releases it.
 extern OutputStream outputStream;
 
+// Tests: the stream record back to its initial state (nothing open).
+void resetOutputStream();
+
 // The stream step of openSong: 0 success, 6 device or buffer, 7 event, 8 no notification.
 int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options);
 

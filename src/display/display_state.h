@@ -36,6 +36,10 @@ struct DisplayState {
 
 extern DisplayState displayState;
 
+// Tests: the display's records (display state, info bar, expanded font, digit buffer) back to
+// their initial state.
+void resetDisplayState();
+
 // Takes the display, loads the song, initialises the intro; ends the process on failure.
 void setUpDisplay();
 

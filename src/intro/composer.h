@@ -14,5 +14,10 @@ void initIntro();
 // frameInfo.depth; part of initIntro.
 void preparePictures();
 
+// Tests: every global record of the intro back to its initial state (resetIntroState), or only
+// the converted pictures, tables, relief maps and flare records (resetIntroPictures).
+void resetIntroState();
+void resetIntroPictures();
+
 // Draws one whole frame into the BackBuffer and advances every animation by one step.
 void composeFrame();

@@ -2,3 +2,8 @@
 #include "music/module.h"
 
 Module module;
+
+void resetModule() {
+  static const Module fresh{};
+  module = fresh;
+}

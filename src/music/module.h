@@ -354,3 +354,6 @@ struct Module {
 };
 
 extern Module module;
+
+// Tests: the player's record back to its initial state (no song open).
+void resetModule();

@@ -14,6 +14,10 @@
 
 ShellState shellState;
 
+void resetShellState() {
+  shellState = ShellState{};
+}
+
 namespace {
 
 constexpr int kCommandLineScanLimit = 512;

@@ -24,6 +24,9 @@ struct ShellState {
 
 extern ShellState shellState;
 
+// Tests: the shell's record back to its initial state.
+void resetShellState();
+
 inline constexpr const char* kWindowTitle = "Vabrix Intro";
 inline constexpr const char* kWindowClassName = "VABRIX iNTRO LOADER";
 inline constexpr const char* kHelpText =

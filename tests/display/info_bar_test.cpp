@@ -17,13 +17,13 @@ namespace {
 class InfoBarTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    resetIntroLayers();
+    resetSystem();
     setUpFakeDisplay(320, 240, static_cast<uint32_t>(GetParam()));
     bytes_ = GetParam() == 32 ? 4 : 3;
     std::memset(BackBuffer, 7, sizeof BackBuffer);
     infoBar.barOn = 1;
   }
-  void TearDown() override { resetIntroLayers(); }
+  void TearDown() override { resetSystem(); }
 
   void draw(int n) {
     for (int i = 0; i < n; ++i) drawInfoBar();

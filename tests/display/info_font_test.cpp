@@ -14,12 +14,12 @@ namespace {
 class InfoFontTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetIntroLayers();
+    resetSystem();
     frameInfo.inkColour = 1;
     frameInfo.paperColour = 255;
     expandInfoFont();
   }
-  void TearDown() override { resetIntroLayers(); }
+  void TearDown() override { resetSystem(); }
 };
 
 TEST_F(InfoFontTest, PackedFontHoldsRowRofGlyphGAtRTimes42PlusG) {

@@ -14,10 +14,10 @@
 
 #include "display/display_state.h"
 #include "embedded/embedded_assets.h"
+#include "intro/composer.h"
 #include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
-#include "support/intro_picture_reset.h"
 #include "support/system_reset.h"
 
 namespace {

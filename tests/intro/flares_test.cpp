@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "display/display_state.h"
+#include "intro/composer.h"
 #include "intro/frame.h"
 #include "intro/intro_data.h"
 #include "intro/layers.h"
 #include "intro/motion_paths.h"
-#include "support/intro_picture_reset.h"
 #include "support/system_reset.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "intro/layers.h"
 #include "intro/motion_paths.h"
 #include "intro/relief.h"
-#include "support/intro_picture_reset.h"
 #include "support/system_reset.h"
 
 namespace {

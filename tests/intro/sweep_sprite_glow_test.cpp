@@ -17,12 +17,12 @@ namespace {
 class SmallLayersTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    resetIntroLayers();
+    resetSystem();
     displayState.modeDepth = static_cast<uint32_t>(GetParam());
     frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     bytes_ = GetParam() == 32 ? 4 : 3;
   }
-  void TearDown() override { resetIntroLayers(); }
+  void TearDown() override { resetSystem(); }
   uint8_t* frame(int x, int y) { return BackBuffer + (y * kFrameWidth + x) * bytes_; }
   int bytes_ = 4;
 };

@@ -53,12 +53,12 @@ int fontColumnOf(char c) {
 class TextWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetIntroLayers();
+    resetSystem();
     displayState.modeDepth = 32;
     frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     fillFontWithColumns();
   }
-  void TearDown() override { resetIntroLayers(); }
+  void TearDown() override { resetSystem(); }
 
   void useText(const std::string& text) {
     text_ = text;

@@ -16,8 +16,8 @@ namespace {
 
 class WholeFrameTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetIntroLayers(); }
-  void TearDown() override { resetIntroLayers(); }
+  void SetUp() override { resetSystem(); }
+  void TearDown() override { resetSystem(); }
 };
 
 uint64_t frameHash(int bytes) {
@@ -40,7 +40,7 @@ TEST_F(WholeFrameTest, Depth16GivesTheFramesOfDepth24) {
   std::map<int, uint64_t> hashes[2];
   const uint32_t depths[2] = {24, 16};
   for (int run = 0; run < 2; ++run) {
-    resetIntroLayers();
+    resetSystem();
     displayState.modeDepth = depths[run];
     frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
     initIntro();
@@ -65,7 +65,7 @@ TEST_F(WholeFrameTest, ChecksumsOfFramesWithTheBarStayTheSame) {
       {24, 150, 0x2e27c90e183ab80cull}, {24, 420, 0x5a5287df84c0ccd9ull},
   };
   for (uint32_t depth : {32u, 24u}) {
-    resetIntroLayers();
+    resetSystem();
     setUpFakeDisplay(320, 240, depth);
     infoBar.barOn = 1;
     const int bytes = depth == 32 ? 4 : 3;

@@ -1,12 +1,10 @@
 // Fixtures for the tests of the text writer, the sweep, sprite and glow layers and the info
-// bar: their records back to the initial state, and a display set up through the real path.
+// bar: a display set up through the real path, and a hash of a frame.
 #pragma once
 
 #include <cstdint>
 
-// resetSystem() and resetIntroPictures() plus the records of the text writer, sweep, sprite,
-// glow and info font.
-void resetIntroLayers();
+#include "support/system_reset.h"
 
 // The real display set-up (sound off) on a fake display that accepts only this mode.
 void setUpFakeDisplay(uint32_t width, uint32_t height, uint32_t depth);

@@ -11,8 +11,7 @@
 void resetMusic() {
   closeSong();
   fake::reset();
-  auto fresh = std::make_unique<Module>();
-  module = *fresh;
+  resetModule();
   buildPlayerTables();
 }
 
