@@ -92,7 +92,10 @@ void readInstrumentHeader(XmReader& reader, uint64_t offset, uint32_t headerSize
 // Reads one sample header; dataOffset is where its data starts. Lengths and loop points become
 // frames; data cut short by the end of the image shortens the sample to what is there; a loop
 // running past the sample's end is cut to it, and a loop too short to play (below 1 frame, or
-// 2 frames for ping-pong) makes the sample a one-shot.
+// 2 frames for ping-pong) makes the sample a one-shot. Pinned by
+// InstrumentConversionTest.DecodesAndUnrollsSamples (cases "loop past the end is cut", "loop
+// starting past the end: one-shot", "forward loop of 0 frames: one-shot") and, for a header
+// shorter than its fields, InstrumentConversionTest.ShortSampleHeaderReadsMissingFieldsAsZero.
 SampleHeader readSampleHeader(XmReader& reader, uint64_t offset, uint32_t headerSize,
                               uint64_t dataOffset) {
   HeaderView h(reader, offset, headerSize);
@@ -144,6 +147,7 @@ uint64_t reservedSampleValues(const SampleHeader& s) {
 // and onSample(header, dataOffset, number) for each of its samples. What the image does not hold
 // is silent: an instrument whose header is cut or missing and every one after it, the samples of
 // an instrument whose sample headers are cut, sample data cut short (the sample is shortened).
+// Pinned by XmLoaderTest.DamagedSongsAreRefusedOrPlayedWithExactMessages.
 // With `report`, each of these is noted in the load report. False, with the refusal in the
 // report, when an instrument claims more samples than a note map can name.
 template <typename OnInstrument, typename OnSample>

@@ -51,6 +51,7 @@ struct SongPlan {
 
 // The packed data of one pattern. Reading past its end gives 0 bytes, which unpack as empty
 // cells: a pattern whose data holds fewer cells than rows x channels ends in empty cells.
+// Pinned by XmLoaderTest.DamagedPartsKeepWhatTheFileHolds.
 class PackedData {
  public:
   PackedData(const uint8_t* data, uint32_t size) : next_(data), end_(data + size) {}
@@ -196,7 +197,9 @@ void freeSongBlocks() {
 // What lies past the end of the image is tolerated (missing order entries play pattern 0,
 // missing patterns are empty, a pattern's cut data ends in empty cells, missing instruments
 // and samples are silent) and noted in the load report; false, with the refusal in the
-// report, for a song the player cannot hold.
+// report, for a song the player cannot hold. Pinned by
+// XmLoaderTest.DamagedSongsAreRefusedOrPlayedWithExactMessages and
+// XmLoaderTest.DamagedPartsKeepWhatTheFileHolds.
 bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   if (!reader.contains(0, kOrderField)) {
     return refuseLoad({LoadIssue::kHeaderCut, 0, 0, 0, 0, reader.size(), 0, kOrderField});
@@ -223,7 +226,8 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   if (tempo == 0) {
     return refuseLoad({LoadIssue::kTempo, 0, 0, 0, 0, tempo, kTempoField, 0});
   }
-  // The order position is a byte: an order table of 256 entries loses its last one.
+  // The order position is a byte: an order table of 256 entries loses its last one
+  // (XmLoaderTest.HeaderValuesAreTakenAndMended, case "256 orders").
   const uint8_t length = static_cast<uint8_t>(std::min<uint16_t>(songLength, 255));
   if (songLength > length) {
     warnLoad({LoadIssue::kSongLengthCut, 0, 0, 0, 0, songLength, kSongLengthField, length});
@@ -238,6 +242,8 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   }
 
   module.songLength = length;
+  // A restart position past the song's end restarts at its start
+  // (XmLoaderTest.HeaderValuesAreTakenAndMended, cases "restart past the end").
   module.restartPosition = restart < length ? static_cast<uint8_t>(restart) : 0;
   module.channelCount = channels;
   module.speed = speed;
@@ -276,7 +282,8 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
       place.packedSize = static_cast<uint32_t>(present);
     }
     if (rows == 0) {
-      // No rows cannot be played: one empty row stands in for them.
+      // No rows cannot be played: one empty row stands in for them
+      // (XmLoaderTest.PatternWithoutRowsBecomesOneEmptyRow).
       rows = 1;
       place.packedSize = 0;
     }
@@ -295,7 +302,7 @@ void unpackPatterns(XmReader& reader, const SongPlan& plan) {
     NoteCell* cell = module.patternBlock + place.firstCell;
     const uint32_t cells = place.rows * channels;
     if (place.packedSize == 0) {
-      // Stored without data: an empty pattern.
+      // Stored without data: an empty pattern (XmLoaderTest.PatternWithNoPackedDataIsEmpty).
       std::fill_n(cell, cells, NoteCell{});
       continue;
     }
