@@ -11,6 +11,6 @@ void resetDisplayState() {
   displayState = DisplayState{};
   infoBar = InfoBar{};
   infoBar.scrollText = reinterpret_cast<const char*>(kScrollText);
-  std::memset(expandedFont, 0, sizeof expandedFont);
-  std::memset(digitBuffer, '0', sizeof digitBuffer);
+  std::memset(ExpandedFont, 0, sizeof ExpandedFont);
+  std::memset(DigitBuffer, '0', sizeof DigitBuffer);
 }

@@ -23,7 +23,7 @@ constexpr int kModeTextStart = 6;
 void refreshStatusText(int32_t cells) {
   char* const text = infoBar.statusText;
   int32_t at = kModeTextStart + infoBar.modeTextLength;
-  for (int i = 0; i < kRateDigits; ++i) text[at++] = digitBuffer[10 - kRateDigits + i];
+  for (int i = 0; i < kRateDigits; ++i) text[at++] = DigitBuffer[10 - kRateDigits + i];
   std::memcpy(text + at, " FPS", 4);
   uint32_t number = infoBar.statusNumber;
   for (int32_t i = 0; i < kNumberDigits; ++i) {
@@ -73,7 +73,7 @@ void drawInfoBar() {
 
   // Status line: the lowest `rows` rows of each glyph, coming down from the top edge.
   GlyphBlit blit{nullptr, origin, 0, rows, kInfoGlyphWidth, displayState.rowStride};
-  const uint8_t* const lowestRows = expandedFont + (kFullRows - rows) * kExpandedFontRowBytes;
+  const uint8_t* const lowestRows = ExpandedFont + (kFullRows - rows) * kExpandedFontRowBytes;
   const GlyphBlitter status = statusBlitters[bytes];
   for (const char* c = infoBar.statusText; *c != '\0'; ++c) {
     blit.source = lowestRows + glyphNumber(*c) * kInfoGlyphWidth;
@@ -86,17 +86,17 @@ void drawInfoBar() {
     const int32_t pixel = infoBar.scrollPixel;
     int32_t index = infoBar.scrollIndex;
     blit = GlyphBlit{nullptr, bottom, 0, rows, kInfoGlyphWidth - pixel, displayState.rowStride};
-    blit.source = expandedFont + glyphNumber(scrollCharacter(index)) * kInfoGlyphWidth + pixel;
+    blit.source = ExpandedFont + glyphNumber(scrollCharacter(index)) * kInfoGlyphWidth + pixel;
     scrollFirstBlitters[bytes](blit);
     const GlyphBlitter full = scrollFullBlitters[bytes];
     for (int32_t i = 1; i < cells; ++i) {
       ++index;
-      blit.source = expandedFont + glyphNumber(scrollCharacter(index)) * kInfoGlyphWidth;
+      blit.source = ExpandedFont + glyphNumber(scrollCharacter(index)) * kInfoGlyphWidth;
       full(blit);
     }
     if (pixel > 0) {
       ++index;
-      blit.source = expandedFont + glyphNumber(scrollCharacter(index)) * kInfoGlyphWidth;
+      blit.source = ExpandedFont + glyphNumber(scrollCharacter(index)) * kInfoGlyphWidth;
       blit.columns = pixel;
       scrollLastBlitters[bytes](blit);
     }

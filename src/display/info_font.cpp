@@ -6,7 +6,7 @@
 
 #include "intro/frame.h"
 
-const char infoCharset[kInfoGlyphCount + 1] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ@.:/-";
+const char InfoCharset[kInfoGlyphCount + 1] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ@.:/-";
 
 namespace {
 
@@ -121,8 +121,8 @@ void blitNothing(GlyphBlit&) {}
 
 }  // namespace
 
-const uint8_t* const infoFont = kPackedFont.data();
-uint8_t expandedFont[kExpandedFontBytes];
+const uint8_t* const InfoFont = kPackedFont.data();
+uint8_t ExpandedFont[kExpandedFontBytes];
 
 const GlyphBlitter statusBlitters[5] = {nullptr, blitStatus<1>, blitNothing, blitStatus<3>,
                                         blitStatus<4>};
@@ -136,15 +136,15 @@ const GlyphBlitter scrollLastBlitters[5] = {nullptr, blitScrollLast<1>, blitNoth
 void expandInfoFont() {
   const uint8_t ink = static_cast<uint8_t>(frameInfo.inkColour);
   const uint8_t paper = static_cast<uint8_t>(frameInfo.paperColour);
-  uint8_t* out = expandedFont;
+  uint8_t* out = ExpandedFont;
   for (int i = 0; i < kInfoFontBytes; ++i) {
     for (int bit = 7; bit >= 0; --bit) *out++ = ((kPackedFont[i] >> bit) & 1) != 0 ? ink : paper;
   }
 }
 
 int32_t glyphNumber(char c) {
-  for (int32_t i = 0; infoCharset[i] != '\0'; ++i) {
-    if (infoCharset[i] == c) return i;
+  for (int32_t i = 0; InfoCharset[i] != '\0'; ++i) {
+    if (InfoCharset[i] == c) return i;
   }
   return 0;
 }

@@ -11,14 +11,14 @@ inline constexpr int kExpandedFontRowBytes = kInfoGlyphCount * kInfoGlyphWidth; 
 inline constexpr int kExpandedFontBytes = kExpandedFontRowBytes * kInfoGlyphHeight;  // 3360
 
 // The font's characters in glyph order (glyph 0 is the blank), ended by a zero byte.
-extern const char infoCharset[kInfoGlyphCount + 1];
+extern const char InfoCharset[kInfoGlyphCount + 1];
 
 // Packed glyphs: ten rows of 42 bytes; glyph g row r is byte r x 42 + g, bit 7 leftmost.
-extern const uint8_t* const infoFont;
+extern const uint8_t* const InfoFont;
 
 // The same picture at one byte per pixel in the frame's ink and paper colours: pixel x of
 // glyph g in row r is byte r x 336 + g x 8 + x.
-extern uint8_t expandedFont[kExpandedFontBytes];
+extern uint8_t ExpandedFont[kExpandedFontBytes];
 
 // One glyph rectangle to copy: `rows` rows starting at `source` in the expanded font, into the
 // frame at `line` + `offset`, rows `rowStride` bytes apart; `columns` for the partial scroller

@@ -1,11 +1,11 @@
 // The two decimal formatters shared by the rate measurement, the mode text and the status line.
 #include "display/number_format.h"
 
-char digitBuffer[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+char DigitBuffer[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
 
 void formatDigits(uint32_t value) {
   for (int i = 9; i >= 0; --i) {
-    digitBuffer[i] = static_cast<char>('0' + value % 10);
+    DigitBuffer[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
 }
@@ -14,7 +14,7 @@ char* appendNumber(uint32_t value, char* out) {
   formatDigits(value);
   // Only the last four digits are written, leading zeros skipped.
   int i = 6;
-  while (i < 10 && digitBuffer[i] == '0') ++i;
-  for (; i < 10; ++i) *out++ = digitBuffer[i];
+  while (i < 10 && DigitBuffer[i] == '0') ++i;
+  for (; i < 10; ++i) *out++ = DigitBuffer[i];
   return out;
 }

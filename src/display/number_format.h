@@ -4,9 +4,9 @@
 #include <cstdint>
 
 // Ten characters: the last number formatDigits wrote, most significant digit first.
-extern char digitBuffer[10];
+extern char DigitBuffer[10];
 
-// Writes value as ten zero-padded decimal digits into digitBuffer.
+// Writes value as ten zero-padded decimal digits into DigitBuffer.
 void formatDigits(uint32_t value);
 
 // Writes value modulo 10000 without leading zeros at out; returns the position after it.

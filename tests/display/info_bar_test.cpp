@@ -35,7 +35,7 @@ class InfoBarTest : public ::testing::TestWithParam<int> {
   ::testing::AssertionResult showsGlyphRow(int x, int y, int glyph, int glyphRow,
                                            int firstColumn = 0, int columns = 8) const {
     for (int c = 0; c < columns; ++c) {
-      const uint8_t want = expandedFont[glyphRow * 336 + glyph * 8 + firstColumn + c];
+      const uint8_t want = ExpandedFont[glyphRow * 336 + glyph * 8 + firstColumn + c];
       for (int b = 0; b < 3; ++b) {
         if (pixel(x + c, y)[b] != want) {
           return ::testing::AssertionFailure()

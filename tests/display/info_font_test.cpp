@@ -23,33 +23,33 @@ class InfoFontTest : public ::testing::Test {
 };
 
 TEST_F(InfoFontTest, PackedFontHoldsRowRofGlyphGAtRTimes42PlusG) {
-  EXPECT_EQ(std::strlen(infoCharset), 42u);
+  EXPECT_EQ(std::strlen(InfoCharset), 42u);
   const struct {
     int glyph, row, bits;
   } rows[] = {{5, 1, 0xC6},  {5, 8, 0x0E},  {41, 5, 0xFE},
               {37, 4, 0xCE}, {33, 8, 0x64}, {1, 3, 0x6E}};
-  for (const auto& r : rows) EXPECT_EQ(infoFont[r.row * 42 + r.glyph], r.bits) << r.glyph;
+  for (const auto& r : rows) EXPECT_EQ(InfoFont[r.row * 42 + r.glyph], r.bits) << r.glyph;
   for (int g = 0; g < 42; ++g) {
-    EXPECT_EQ(infoFont[g], 0) << "top row of glyph " << g;
-    EXPECT_EQ(infoFont[9 * 42 + g], 0) << "bottom row of glyph " << g;
+    EXPECT_EQ(InfoFont[g], 0) << "top row of glyph " << g;
+    EXPECT_EQ(InfoFont[9 * 42 + g], 0) << "bottom row of glyph " << g;
   }
 }
 
 TEST_F(InfoFontTest, ExpansionUsesInkAndPaperOneBytePerPixel) {
   // The blank glyph: 80 bytes of paper.
   for (int r = 0; r < 10; ++r) {
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(expandedFont[r * 336 + x], 255);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(ExpandedFont[r * 336 + x], 255);
   }
   // "-" (glyph 41), row 5 = 0xFE: seven inked pixels and one of paper.
-  const uint8_t* minus = expandedFont + 5 * 336 + 41 * 8;
+  const uint8_t* minus = ExpandedFont + 5 * 336 + 41 * 8;
   EXPECT_EQ(std::vector<uint8_t>(minus, minus + 8),
             (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 1, 255}));
   // Other colours: only their low byte is used.
   frameInfo.inkColour = 0x1234;
   frameInfo.paperColour = 0x5600;
   expandInfoFont();
-  EXPECT_EQ(expandedFont[5 * 336 + 41 * 8], 0x34);
-  EXPECT_EQ(expandedFont[5 * 336 + 41 * 8 + 7], 0x00);
+  EXPECT_EQ(ExpandedFont[5 * 336 + 41 * 8], 0x34);
+  EXPECT_EQ(ExpandedFont[5 * 336 + 41 * 8 + 7], 0x00);
 }
 
 TEST_F(InfoFontTest, GlyphNumberIsThePositionInTheSetAndBlankOutsideIt) {
@@ -62,7 +62,7 @@ TEST_F(InfoFontTest, GlyphNumberIsThePositionInTheSetAndBlankOutsideIt) {
 }
 
 TEST_F(InfoFontTest, BlittersCopyByPixelSizeAndAdvanceTheirOffset) {
-  const uint8_t* source = expandedFont + 41 * 8;  // "-": ink only in row 5
+  const uint8_t* source = ExpandedFont + 41 * 8;  // "-": ink only in row 5
   for (int bytes : {1, 3, 4}) {
     std::vector<uint8_t> frame(40 * 10 * bytes, 7);
     const int stride = 40 * bytes;

@@ -9,11 +9,11 @@ namespace {
 
 TEST(FormatDigitsTest, WritesTenZeroPaddedDigits) {
   formatDigits(61);
-  EXPECT_EQ(std::string(digitBuffer, 10), "0000000061");
+  EXPECT_EQ(std::string(DigitBuffer, 10), "0000000061");
   formatDigits(4294967295u);
-  EXPECT_EQ(std::string(digitBuffer, 10), "4294967295");
+  EXPECT_EQ(std::string(DigitBuffer, 10), "4294967295");
   formatDigits(0);
-  EXPECT_EQ(std::string(digitBuffer, 10), "0000000000");
+  EXPECT_EQ(std::string(DigitBuffer, 10), "0000000000");
 }
 
 struct AppendCase {

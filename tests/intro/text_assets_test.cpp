@@ -50,7 +50,7 @@ TEST(TextAssetsTest, CreditsAre530CharactersOfTheInfoFontWithBlankEnds) {
   EXPECT_EQ(kScrollText[530], 0) << "followed by the zero byte";
   for (uint32_t i = 0; i < kScrollTextSize; ++i) {
     const char c = static_cast<char>(kScrollText[i]);
-    ASSERT_TRUE(c != '\0' && std::strchr(infoCharset, c) != nullptr)
+    ASSERT_TRUE(c != '\0' && std::strchr(InfoCharset, c) != nullptr)
         << "character " << int(kScrollText[i]) << " at " << i << " is not in the info font";
   }
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(kScrollText[i], ' ') << i;

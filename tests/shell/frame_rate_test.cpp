@@ -30,7 +30,7 @@ TEST_P(MeasureRateTest, SetsTheIntervalAndShowsTheRatePlusOne) {
   fake::state().time = 5000 + c.elapsed;
   measureRate();
   EXPECT_EQ(shellState.frameInterval, c.interval);
-  EXPECT_EQ(std::string(digitBuffer, 10), c.shown);
+  EXPECT_EQ(std::string(DigitBuffer, 10), c.shown);
   EXPECT_EQ(shellState.frameCount, 0u);
   EXPECT_EQ(shellState.lastMeasureTime, 5000 + c.elapsed);
 }
@@ -52,7 +52,7 @@ TEST(MeasureRateWaitTest, DoesNothingWithinASecondOfTheLastMeasurement) {
   measureRate();
   EXPECT_EQ(shellState.frameCount, 80u);
   EXPECT_EQ(shellState.frameInterval, 3u);
-  EXPECT_EQ(std::string(digitBuffer, 10), "0000000000");
+  EXPECT_EQ(std::string(DigitBuffer, 10), "0000000000");
 }
 
 TEST(MeasureRateWaitTest, TheFirstFrameShowsOneAndTheClockWrapIsHarmless) {
@@ -62,7 +62,7 @@ TEST(MeasureRateWaitTest, TheFirstFrameShowsOneAndTheClockWrapIsHarmless) {
   shellState.frameCount = 1;
   measureRate();
   EXPECT_EQ(shellState.frameInterval, 0u);
-  EXPECT_EQ(std::string(digitBuffer, 10), "0000000001");
+  EXPECT_EQ(std::string(DigitBuffer, 10), "0000000001");
 
   // A measurement across the 32-bit wrap takes the unsigned difference.
   shellState.lastMeasureTime = 0xFFFFFE00u;
@@ -70,7 +70,7 @@ TEST(MeasureRateWaitTest, TheFirstFrameShowsOneAndTheClockWrapIsHarmless) {
   fake::state().time = 0x000001E8u;  // 1000 ms later
   measureRate();
   EXPECT_EQ(shellState.frameInterval, 1u);
-  EXPECT_EQ(std::string(digitBuffer, 10), "0000000091");
+  EXPECT_EQ(std::string(DigitBuffer, 10), "0000000091");
 }
 
 }  // namespace
