@@ -17,7 +17,8 @@
 //          2 hex digits; "..:.." when the cell has no effect
 //   pitch  the pitch index the voice sounds at, 5 decimal digits (00000..15487); "....." while
 //          silent
-// A channel is silent when its voice is not active. Lines end with "\n"; nothing else is
+// A channel is silent when its voice is not active. When the row's F00 ends the song, the line
+// "# the song ends (F00)" follows it and the trace stops. Lines end with "\n"; nothing else is
 // printed on standard output. Errors go to standard error and give a non-zero exit code.
 #include <cerrno>
 #include <cstdint>
