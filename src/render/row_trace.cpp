@@ -36,23 +36,9 @@
 #include "platform/memory/memory_platform.h"
 #include "render/render_files.h"
 #include "render/render_options.h"
+#include "render/song_pcm.h"
 
 namespace {
-
-const char* openFault(int32_t result) {
-  switch (result) {
-    case OpenResult::kOutOfMemory:
-      return "out of memory";
-    case OpenResult::kNotASong:
-      return "not an XM song this player can open";
-    case OpenResult::kNoOutputRate:
-      return "the output rate must be above 0 frames per second";
-    case OpenResult::kAmplificationTooHigh:
-      return "the amplification is above the player's largest, 1024";
-    default:
-      return "the sound output could not be set up";
-  }
-}
 
 void printNote(const NoteCell& cell) {
   static const char kNames[] = "C-C#D-D#E-F-F#G-G#A-A#B-";
@@ -112,7 +98,8 @@ int renderTrace(const RenderOptions& options) {
   printLoadReport(name);
   if (result != 0) {
     if (loadReport.refusal.issue == LoadIssue::kNone) {
-      std::fprintf(stderr, "vabrix-render: %s: %s\n", name.c_str(), openFault(result));
+      std::fprintf(stderr, "vabrix-render: %s: %s\n", name.c_str(),
+                   describeOpenResult(result).c_str());
     }
     return 1;
   }

@@ -72,6 +72,22 @@ int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings&
   return result;
 }
 
+std::string describeOpenResult(int32_t result) {
+  switch (result) {
+    case OpenResult::kNotASong:
+      return "refused by the XM loader";
+    case OpenResult::kOutOfMemory:
+      return "not enough memory to open it";
+    case OpenResult::kNoOutputRate:
+      return "the output rate must be above 0 frames per second";
+    case OpenResult::kAmplificationTooHigh:
+      return "the amplification is above the player's largest, " +
+             std::to_string(kMaxAmplification);
+    default:
+      return "the output stream could not be set up (result " + std::to_string(result) + ")";
+  }
+}
+
 int32_t checkSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& settings) {
   memory::resetSound();
   buildPlayerTables();

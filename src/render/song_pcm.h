@@ -19,10 +19,13 @@ struct SongPcmSettings {
 using PcmSink = std::function<bool(const uint8_t* bytes, uint32_t size, uint64_t framesDone)>;
 
 // Opens the XM image (the player's tables are built first), plays it and hands settings.frames
-// frames to the sink. 0 on success; otherwise openSong's result (4, 5, 6 to 8), or -1 with the
-// fault in error.
+// frames to the sink. 0 on success; otherwise openSong's result (one of OpenResult), or -1 with
+// the fault in error.
 int32_t renderSongPcm(const uint8_t* song, uint32_t size, const SongPcmSettings& settings,
                       const PcmSink& sink, std::string& error);
+
+// What one of openSong's results other than kOpened means, for the renderer's messages.
+std::string describeOpenResult(int32_t result);
 
 // Opens the song as renderSongPcm would and closes it again: the loader's result, with its
 // report in loadReport.

@@ -46,22 +46,6 @@ std::vector<uint8_t> wavHeader(uint32_t rate, uint16_t channels, uint32_t dataBy
   return h;
 }
 
-std::string openFault(int32_t result) {
-  switch (result) {
-    case OpenResult::kNotASong:
-      return "refused by the XM loader";
-    case OpenResult::kOutOfMemory:
-      return "not enough memory to open it";
-    case OpenResult::kNoOutputRate:
-      return "the output rate must be above 0 frames per second";
-    case OpenResult::kAmplificationTooHigh:
-      return "the amplification is above the player's largest, " +
-             std::to_string(kMaxAmplification);
-    default:
-      return "the output stream could not be set up (result " + std::to_string(result) + ")";
-  }
-}
-
 }  // namespace
 
 int renderSong(const RenderOptions& options) {
@@ -95,7 +79,7 @@ int renderSong(const RenderOptions& options) {
   if (const int32_t opened = checkSongPcm(song, size, settings); opened != 0) {
     printLoadReport(name);
     if (loadReport.refusal.issue != LoadIssue::kNone) return 1;
-    return fail(name + ": " + openFault(opened));
+    return fail(name + ": " + describeOpenResult(opened));
   }
   if (!options.quietLoad) printLoadReport(name);
   uint32_t amplification = options.amplification;
@@ -135,7 +119,7 @@ int renderSong(const RenderOptions& options) {
       error);
   if (result != 0) {
     if (!out.fault().empty()) return fail("cannot write " + options.wavFile + ": " + out.fault());
-    return fail(name + ": " + (result == -1 ? error : openFault(result)));
+    return fail(name + ": " + (result == -1 ? error : describeOpenResult(result)));
   }
   if (!out.commit(fault)) return fail("cannot write " + options.wavFile + ": " + fault);
 
