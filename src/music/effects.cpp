@@ -263,7 +263,7 @@ uint8_t noteCutStart(Channel& channel, const NoteCell&, uint8_t parameter) {
 }
 
 // Lxx: both envelopes continue from tick xx. The panning envelope follows only when the volume
-// envelope has a sustain point, as the format's reference tracker does it.
+// envelope has a sustain point, as XM songs were written to expect.
 void placeEnvelope(const Envelope& envelope, uint8_t tick, uint16_t& position, uint8_t& value) {
   position = tick;
   value = envelope.values[tick < envelope.length ? tick : envelope.length - 1];
@@ -318,8 +318,8 @@ uint8_t glissandoControl(Channel& channel, const NoteCell&, uint8_t parameter) {
   return parameter;
 }
 
-// E4y and E7y: y & 3 is the waveform (0 sine, 1 ramp, 2 square, 3 square as well, the format's
-// reference tracker having no random wave); y & 4 lets the phase run on at a new note.
+// E4y and E7y: y & 3 is the waveform (0 sine, 1 ramp, 2 square, 3 square as well: XM songs have
+// no random wave); y & 4 lets the phase run on at a new note.
 constexpr uint8_t kControlWaveforms[4] = {0, 3, 1, 1};  // waveformTables indices
 
 template <uint8_t Channel::*Waveform>
