@@ -1,6 +1,7 @@
 // The asset generator: the committed assets are exactly what it makes, the artwork keeps the
 // shapes the intro relies on, and the limit checks reject broken assets by name and fault.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -23,11 +24,13 @@ Bytes readFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const char* const kAssetNames[] = {"sweep.tga",         "flare1.tga",         "flare2.tga",
-                                   "flare3.tga",        "relief_palette.bin", "relief_runs.bin",
-                                   "font_palette.bin",  "font_picture.bin",   "sprite_palette.bin",
-                                   "sprite_frames.bin", "glow_frames.bin",    "text_pages.bin",
-                                   "scroll_text.txt",   "icon32.rgba",        "icon.ico"};
+const char* const kAssetNames[] = {
+    "sweep.tga",          "flare1.tga",        "flare2.tga",       "flare3.tga",
+    "relief_palette.bin", "relief_runs.bin",   "font_palette.bin", "font_picture.bin",
+    "sprite_palette.bin", "sprite_frames.bin", "glow_frames.bin",  "text_pages.bin",
+    "scroll_text.txt",    "icon32.rgba",       "icon.ico",         "icon16.png",
+    "icon22.png",         "icon24.png",        "icon32.png",       "icon48.png",
+    "icon64.png",         "icon128.png",       "icon256.png"};
 
 // The shape tests look at the committed files, which the first test ties to the generator.
 class AssetGenTest : public ::testing::Test {
@@ -183,6 +186,51 @@ TEST_F(AssetGenTest, SpriteFramesHaveTransparentCornersAndChangeEveryFrame) {
   }
 }
 
+// The desktop icons are the icon art at each size: the PNG files decode (zlib inflates their
+// compressed stream, the Sub filter is undone) to exactly the pixels the art draws.
+TEST_F(AssetGenTest, DesktopIconsDecodeToTheIconArt) {
+  for (int size : assetgen::kDesktopIconSizes) {
+    const std::string name = "icon" + std::to_string(size) + ".png";
+    const Bytes& png = asset(name);
+    ASSERT_GT(png.size(), 33u) << name;
+    auto be32 = [&](size_t at) {
+      return (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) |
+             (uint32_t{png[at + 2]} << 8) | png[at + 3];
+    };
+    EXPECT_EQ(be32(16), static_cast<uint32_t>(size)) << name;
+    EXPECT_EQ(be32(20), static_cast<uint32_t>(size)) << name;
+    Bytes compressed;
+    for (size_t at = 8; at + 12 <= png.size();) {
+      const uint32_t length = be32(at);
+      ASSERT_LE(at + 12 + length, png.size()) << name;
+      const std::string type(png.begin() + static_cast<long>(at) + 4,
+                             png.begin() + static_cast<long>(at) + 8);
+      const uint32_t crc = static_cast<uint32_t>(crc32(0, &png[at + 4], length + 4));
+      EXPECT_EQ(be32(at + 8 + length), crc) << name << " chunk " << type;
+      if (type == "IDAT") compressed.insert(compressed.end(), &png[at + 8], &png[at + 8 + length]);
+      at += 12 + length;
+    }
+    const size_t stride = static_cast<size_t>(size) * 4;
+    Bytes raw((stride + 1) * static_cast<size_t>(size) + 1);
+    uLongf rawSize = raw.size();
+    ASSERT_EQ(uncompress(raw.data(), &rawSize, compressed.data(), compressed.size()), Z_OK) << name;
+    ASSERT_EQ(rawSize, (stride + 1) * static_cast<size_t>(size)) << name;
+    Bytes pixels;
+    for (int y = 0; y < size; ++y) {
+      const uint8_t* row = &raw[static_cast<size_t>(y) * (stride + 1)];
+      ASSERT_EQ(row[0], 1) << name << " row " << y << " filter";
+      for (size_t i = 0; i < stride; ++i) {
+        const uint8_t left = i >= 4 ? pixels[pixels.size() - 4] : 0;
+        pixels.push_back(static_cast<uint8_t>(row[1 + i] + left));
+      }
+    }
+    EXPECT_EQ(pixels, assetgen::makeIconRgba(size)) << name;
+    // A tile with rounded corners: the corner pixel clear, the centre opaque.
+    EXPECT_EQ(pixels[3], 0) << name;
+    EXPECT_EQ(pixels[(static_cast<size_t>(size / 2) * size + size / 2) * 4 + 3], 255) << name;
+  }
+}
+
 TEST_F(AssetGenTest, GlowBuildsUpFrameByFrame) {
   const Bytes& glow = asset("glow_frames.bin");
   long previous = -1;
@@ -254,6 +302,26 @@ TEST(AssetChecks, RejectBrokenAssetsNamingTheAssetAndTheFault) {
          return AssetFile{"relief_palette.bin", withByte(Bytes(768, 0), 301, 64)};
        },
        "entry 100 byte 1 is 64, above 63"},
+      {"icon of another size than its name",
+       [] {
+         return AssetFile{"icon48.png", assetgen::encodePng(32, 32, Bytes(32 * 32 * 4, 0), 4)};
+       },
+       "is 32x32, expected 48x48"},
+      {"icon without alpha",
+       [] {
+         return AssetFile{"icon16.png", assetgen::encodePng(16, 16, Bytes(16 * 16 * 3, 0))};
+       },
+       "not 8-bit red, green, blue and alpha"},
+      {"icon of a size the packages do not install",
+       [] {
+         return AssetFile{"icon20.png", assetgen::encodePng(20, 20, Bytes(20 * 20 * 4, 0), 4)};
+       },
+       "not an icon size"},
+      {"icon that is not a PNG file",
+       [] {
+         return AssetFile{"icon16.png", Bytes(64, 0)};
+       },
+       "is not a PNG file"},
       {"palette of the wrong size",
        [] {
          return AssetFile{"font_palette.bin", Bytes(47, 0)};

@@ -1,5 +1,6 @@
 #include "asset_checks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace assetgen {
@@ -55,6 +56,23 @@ void checkPalette(std::string_view asset, Bytes bytes, int entries) {
                       std::to_string(bytes[i]) + ", above 63");
     }
   }
+}
+
+void checkPng(std::string_view asset, Bytes bytes, int width, int height) {
+  static const uint8_t kSignature[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                         0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (bytes.size() < 33 || !std::equal(kSignature, kSignature + 16, bytes.begin())) {
+    fail(asset, "is not a PNG file");
+  }
+  auto be32 = [&](size_t at) {
+    return static_cast<int>((uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+                            (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3]);
+  };
+  if (be32(16) != width || be32(20) != height) {
+    fail(asset, "is " + std::to_string(be32(16)) + "x" + std::to_string(be32(20)) + ", expected " +
+                    std::to_string(width) + "x" + std::to_string(height));
+  }
+  if (bytes[24] != 8 || bytes[25] != 6) fail(asset, "is not 8-bit red, green, blue and alpha");
 }
 
 void checkTga(std::string_view asset, Bytes bytes, int width, int height) {

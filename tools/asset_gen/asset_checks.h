@@ -52,6 +52,8 @@ int textLineWidth(std::string_view asset, std::string_view line);
 void checkPalette(std::string_view asset, Bytes bytes, int entries);
 // A whole 16-bit uncompressed TGA file of the given size with the version 2 footer.
 void checkTga(std::string_view asset, Bytes bytes, int width, int height);
+// A PNG file whose header says width x height, 8-bit red, green, blue and alpha.
+void checkPng(std::string_view asset, Bytes bytes, int width, int height);
 // Column run lists of the 16 relief bitmaps.
 void checkReliefRuns(std::string_view asset, Bytes bytes);
 // `frames` pictures of width x height palette indices 0..15.

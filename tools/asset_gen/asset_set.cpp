@@ -1,5 +1,9 @@
 #include "asset_set.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
 #include "asset_checks.h"
 
 namespace assetgen {
@@ -22,6 +26,10 @@ std::vector<AssetFile> generateAssets() {
   files.push_back({"scroll_text.txt", std::vector<uint8_t>(scroll.begin(), scroll.end())});
   files.push_back({"icon32.rgba", makeIconRgba(32)});
   files.push_back({"icon.ico", encodeIco({makeIconRgba(32), makeIconRgba(16)})});
+  for (int size : kDesktopIconSizes) {
+    files.push_back(
+        {"icon" + std::to_string(size) + ".png", encodePng(size, size, makeIconRgba(size), 4)});
+  }
   for (const AssetFile& f : files) checkAsset(f);
   return files;
 }
@@ -53,6 +61,14 @@ void checkAsset(const AssetFile& file) {
     checkSize(n, b, 32 * 32 * 4);
   } else if (n == "icon.ico") {
     if (b.size() < 6 || b[0] != 0 || b[2] != 1) fail(n, "is not an icon file");
+  } else if (n.size() > 8 && n.compare(0, 4, "icon") == 0 &&
+             n.compare(n.size() - 4, 4, ".png") == 0) {
+    const int size = std::atoi(n.c_str() + 4);
+    if (std::find(std::begin(kDesktopIconSizes), std::end(kDesktopIconSizes), size) ==
+        std::end(kDesktopIconSizes)) {
+      fail(n, "is not an icon size the desktop packages install");
+    }
+    checkPng(n, b, size, size);
   } else {
     fail(n, "is not an asset this generator makes");
   }

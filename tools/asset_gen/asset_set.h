@@ -37,8 +37,10 @@ std::vector<uint8_t> makeGlowFrames();
 std::vector<std::vector<std::string>> textPageLines();
 std::vector<uint8_t> encodeTextPages(const std::vector<std::vector<std::string>>& pages);
 std::string makeScrollText();
-// Window icon: 32 x 32 red, green, blue, alpha; size x size for the Windows icon file.
+// Window icon: 32 x 32 red, green, blue, alpha; size x size for the Windows icon file and the
+// desktop's icons (iconN.png, installed into the hicolor theme at NxN).
 std::vector<uint8_t> makeIconRgba(int size);
+inline constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // Every asset, checked against the limits of its format (throws AssetError).
 std::vector<AssetFile> generateAssets();

@@ -38,6 +38,101 @@ void pngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
   put32be(out, crc32(body.data(), body.size()));
 }
 
+// Writes bits into a deflate stream: values least significant bit first, Huffman codes most
+// significant bit first.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  void bits(uint32_t value, int count) {
+    acc_ |= value << used_;
+    used_ += count;
+    while (used_ >= 8) {
+      out_.push_back(static_cast<uint8_t>(acc_));
+      acc_ >>= 8;
+      used_ -= 8;
+    }
+  }
+  void code(uint32_t code, int length) {
+    uint32_t reversed = 0;
+    for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
+    bits(reversed, length);
+  }
+  void flush() {
+    if (used_ > 0) out_.push_back(static_cast<uint8_t>(acc_));
+    acc_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  std::vector<uint8_t>& out_;
+  uint32_t acc_ = 0;
+  int used_ = 0;
+};
+
+// A literal or length symbol in the fixed Huffman code.
+void fixedSymbol(BitWriter& w, int symbol) {
+  if (symbol < 144) {
+    w.code(static_cast<uint32_t>(0x30 + symbol), 8);
+  } else if (symbol < 256) {
+    w.code(static_cast<uint32_t>(0x190 + symbol - 144), 9);
+  } else if (symbol < 280) {
+    w.code(static_cast<uint32_t>(symbol - 256), 7);
+  } else {
+    w.code(static_cast<uint32_t>(0xC0 + symbol - 280), 8);
+  }
+}
+
+constexpr int kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr int kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                   33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                   1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr int kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// One deflate block with the fixed Huffman codes. Matches are looked for greedily at three
+// distances only: the byte before, the pixel before and the row above. That suits filtered
+// pictures, and the output depends on nothing but the input.
+void deflateFixed(const std::vector<uint8_t>& data, size_t rowBytes, size_t pixelBytes,
+                  std::vector<uint8_t>& out) {
+  BitWriter w(out);
+  w.bits(1, 1);  // the last block
+  w.bits(1, 2);  // fixed codes
+  const size_t distances[3] = {1, pixelBytes, rowBytes};
+  for (size_t pos = 0; pos < data.size();) {
+    size_t bestLength = 0, bestDistance = 0;
+    for (size_t d : distances) {
+      if (d == 0 || d > pos || d > 32768) continue;
+      size_t n = 0;
+      while (n < 258 && pos + n < data.size() && data[pos + n] == data[pos + n - d]) ++n;
+      if (n > bestLength) {
+        bestLength = n;
+        bestDistance = d;
+      }
+    }
+    if (bestLength < 3) {
+      fixedSymbol(w, data[pos]);
+      ++pos;
+      continue;
+    }
+    int l = 28;
+    while (kLengthBase[l] > static_cast<int>(bestLength)) --l;
+    fixedSymbol(w, 257 + l);
+    w.bits(static_cast<uint32_t>(bestLength) - static_cast<uint32_t>(kLengthBase[l]),
+           kLengthExtra[l]);
+    int d = 29;
+    while (kDistanceBase[d] > static_cast<int>(bestDistance)) --d;
+    w.code(static_cast<uint32_t>(d), 5);
+    w.bits(static_cast<uint32_t>(bestDistance) - static_cast<uint32_t>(kDistanceBase[d]),
+           kDistanceExtra[d]);
+    pos += bestLength;
+  }
+  fixedSymbol(w, 256);  // end of block
+  w.flush();
+}
+
 }  // namespace
 
 uint16_t rgb555(const art::Rgb& c) {
@@ -120,24 +215,23 @@ std::vector<uint8_t> encodeIco(const std::vector<std::vector<uint8_t>>& rgbaImag
   return out;
 }
 
-std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgb) {
+std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& pixels,
+                               int channels) {
+  // Every row with the Sub filter (each byte less the same byte of the pixel before it): flat
+  // areas and horizontal runs become runs of zeros, which the deflate stream below shortens.
+  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
   std::vector<uint8_t> raw;
+  raw.reserve((rowBytes + 1) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // no filter
-    const uint8_t* row = &rgb[static_cast<size_t>(y) * width * 3];
-    raw.insert(raw.end(), row, row + static_cast<size_t>(width) * 3);
+    raw.push_back(1);  // Sub
+    const uint8_t* row = &pixels[static_cast<size_t>(y) * rowBytes];
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const int left = i >= static_cast<size_t>(channels) ? row[i - channels] : 0;
+      raw.push_back(static_cast<uint8_t>(row[i] - left));
+    }
   }
   std::vector<uint8_t> z = {0x78, 0x01};
-  for (size_t pos = 0; pos < raw.size() || pos == 0;) {
-    const size_t n = std::min<size_t>(65535, raw.size() - pos);
-    z.push_back(pos + n == raw.size() ? 1 : 0);
-    put16(z, static_cast<uint32_t>(n));
-    put16(z, static_cast<uint32_t>(~n & 0xFFFF));
-    z.insert(z.end(), raw.begin() + static_cast<long>(pos),
-             raw.begin() + static_cast<long>(pos + n));
-    pos += n;
-    if (n == 0) break;
-  }
+  deflateFixed(raw, rowBytes + 1, static_cast<size_t>(channels), z);
   uint32_t a = 1, b = 0;
   for (uint8_t v : raw) {
     a = (a + v) % 65521;
@@ -149,7 +243,8 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>
   std::vector<uint8_t> header;
   put32be(header, static_cast<uint32_t>(width));
   put32be(header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});
+  // 8 bits per channel; colour type 2 (red, green, blue) or 6 (with alpha).
+  header.insert(header.end(), {8, static_cast<uint8_t>(channels == 4 ? 6 : 2), 0, 0, 0});
   pngChunk(out, "IHDR", header);
   pngChunk(out, "IDAT", z);
   pngChunk(out, "IEND", {});

@@ -29,7 +29,9 @@ std::vector<uint8_t> encodeTga(const RgbImage& image);
 // width x width x 4, top row first) as 32-bit images with their AND masks.
 std::vector<uint8_t> encodeIco(const std::vector<std::vector<uint8_t>>& rgbaImages);
 
-// A PNG file (8-bit RGB, stored deflate blocks) from red, green, blue bytes, top row first.
-std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgb);
+// A PNG file of 8-bit channels from red, green, blue (channels 3) or red, green, blue, alpha
+// (channels 4) bytes, top row first; compressed, and the same bytes on every machine.
+std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& pixels,
+                               int channels = 3);
 
 }  // namespace assetgen
