@@ -20,9 +20,14 @@ set(VABRIX_PROGRAMS
   vabrix-render:1:help
 )
 
+# vabrix_package_files builds everything the packages hold (scripts/package.sh --reproducible
+# builds only that).
+add_custom_target(vabrix_package_files)
+
 if(WIN32)
   if(TARGET vabrix-intro)
     install(TARGETS vabrix-intro RUNTIME DESTINATION .)
+    add_dependencies(vabrix_package_files vabrix-intro)
   endif()
   # Text files a double-click opens: .txt names and Windows line ends.
   configure_file(packaging/windows/README.txt.in ${VABRIX_PACKAGE_FILES}/README.txt @ONLY
@@ -44,6 +49,7 @@ elseif(NOT EMSCRIPTEN)
     if(NOT TARGET ${name})
       continue()
     endif()
+    add_dependencies(vabrix_package_files ${name})
     if(section STREQUAL 6)
       install(TARGETS ${name} RUNTIME DESTINATION ${VABRIX_INSTALL_GAMESDIR})
     else()
@@ -81,9 +87,8 @@ elseif(NOT EMSCRIPTEN)
     DEPENDS ${VABRIX_PACKAGE_FILES}/changelog ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
     COMMENT "Compressing the changelog"
     VERBATIM)
-  if(VABRIX_MAN_PAGES)
-    add_custom_target(vabrix_man_pages ALL DEPENDS ${VABRIX_MAN_PAGES} ${changelog})
-  endif()
+  add_custom_target(vabrix_man_pages ALL DEPENDS ${VABRIX_MAN_PAGES} ${changelog})
+  add_dependencies(vabrix_package_files vabrix_man_pages)
 
   # The Debian copyright file: the licence in the machine-readable format (MIT is "Expat" there).
   file(STRINGS LICENSE license_lines)
@@ -175,4 +180,10 @@ set(CPACK_VABRIX_SOURCE_DATE_EPOCH ${VABRIX_SOURCE_DATE_EPOCH})
 set(CPACK_VABRIX_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_VABRIX_DEB_OMITS "${CMAKE_INSTALL_DOCDIR}/LICENSE")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_staging.cmake)
+# After CPack (cmake/package_finish.cmake): each package rewritten with its members sorted, owned
+# by root and dated by the release date, for the same bytes from every build.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+set(CPACK_VABRIX_PYTHON "${Python3_EXECUTABLE}")
+set(CPACK_VABRIX_NORMALIZER ${PROJECT_SOURCE_DIR}/packaging/normalize_package.py)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_finish.cmake)
 include(CPack)
