@@ -5,12 +5,13 @@
 # and lists them with their SHA-256 sums. Usage: scripts/package.sh [--reproducible]
 # --reproducible: then builds the committed tree (HEAD, exported to another folder) once more
 # from scratch and checks that it gives the same bytes, package by package. When the working
-# tree differs from HEAD, HEAD is built twice (two exports) and the two are compared instead.
+# tree differs from HEAD, or build/ was built through a compiler cache (which can hand the
+# compiler relative file names), HEAD is built twice (two exports) and the two are compared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reproducible=0
 case "${1:-}" in
-  -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   --reproducible) reproducible=1 ;;
   "") ;;
   *) echo "package: unknown argument $1 (see --help)" >&2; exit 2 ;;
@@ -60,8 +61,12 @@ export_head() {
 }
 reference=("${made[@]}")
 reference_root=$PWD
-if [ -n "$(git status --porcelain)" ]; then
-  echo "package: the working tree differs from HEAD: building HEAD twice to compare"
+why=""
+[ -z "$(git status --porcelain)" ] || why="the working tree differs from HEAD"
+grep -q '^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=.' build/default/CMakeCache.txt build/win32/CMakeCache.txt &&
+  why="build/ was built through a compiler cache"
+if [ -n "$why" ]; then
+  echo "package: $why: building HEAD twice to compare"
   export_head "$work/first/vabrix"
   mapfile -t reference < <(make_packages "$work/first/vabrix")
   reference_root=$work/first/vabrix
@@ -106,7 +111,7 @@ for i in "${!reference[@]}"; do
     echo "reproducible: $name sha256 $one"
   else
     echo "NOT REPRODUCIBLE: $name: sha256 $one, again $two; members that differ:"
-    diff <(members "$first") <(members "$second") | sed 's/^/  /' | head -20
+    diff <(members "$first") <(members "$second") | sed "s/^/  /" | head -20 || true
     failures=$((failures + 1))
   fi
 done
