@@ -24,6 +24,7 @@ make_packages() {
   for preset in default win32; do
     dir=$tree/build/$preset
     if [ "${FULL:-0}" = 0 ]; then
+      echo "package: building the $preset preset's packaged files in $tree" >&2
       (cd "$tree" && cmake --preset "$preset" > /dev/null &&
         cmake --build --preset "$preset" --target vabrix_package_files > "$dir.log" 2>&1) ||
         { tail -30 "$dir.log" >&2; echo "package: the $preset build in $tree failed" >&2; return 1; }

@@ -35,6 +35,8 @@ stage build-win32 build win32
 stage build-web build web
 stage build-fuzz build fuzz
 stage packages scripts/package.sh
+# The same commit built again from scratch in another folder gives the same package bytes.
+stage packages-reproducible scripts/package.sh --reproducible
 stage build-tsan build tsan
 stage build-sanitize build sanitize
 stage build-nosimd build nosimd
