@@ -88,17 +88,18 @@ for program in "$usr"/bin/*; do
   missing=$(ldd "$program" 2>&1 | grep 'not found')
   [ -z "$missing" ] || fail "$name lacks libraries: $missing"
   # Installed programs find nothing of the build tree.
-  if readelf -d "$program" 2> /dev/null | grep -q 'RPATH\|RUNPATH'; then
-    fail "$name carries a library path: $(readelf -d "$program" | grep 'RPATH\|RUNPATH')"
-  fi
+  paths=$(readelf -d "$program" 2> /dev/null | grep 'RPATH\|RUNPATH')
+  [ -z "$paths" ] || fail "$name carries a library path: $paths"
   # Debian's hardening: position-independent, relocations read-only and bound at start-up,
   # the stack protector and fortified library calls.
+  # (readelf's output goes to a file first: grep -q ending a pipe early fails it under pipefail)
   hardening=()
-  readelf -h "$program" | grep -q 'Type: *DYN' || hardening+=("not position-independent")
-  readelf -d "$program" | grep -q 'BIND_NOW' || hardening+=("no BIND_NOW")
-  readelf -lW "$program" | grep -q 'GNU_RELRO' || hardening+=("no RELRO")
-  readelf --dyn-syms -W "$program" | grep -q '__stack_chk_fail' || hardening+=("no stack protector")
-  readelf --dyn-syms -W "$program" | grep -q '__[a-z]*_chk@' || hardening+=("no fortified calls")
+  readelf -hdlW --dyn-syms "$program" > "$work/readelf.txt" 2>&1
+  grep -q 'Type: *DYN' "$work/readelf.txt" || hardening+=("not position-independent")
+  grep -q 'BIND_NOW' "$work/readelf.txt" || hardening+=("no BIND_NOW")
+  grep -q 'GNU_RELRO' "$work/readelf.txt" || hardening+=("no RELRO")
+  grep -q '__stack_chk_fail' "$work/readelf.txt" || hardening+=("no stack protector")
+  grep -q '__[a-z]*_chk@' "$work/readelf.txt" || hardening+=("no fortified calls")
   [ ${#hardening[@]} -eq 0 ] || fail "$name is not hardened: ${hardening[*]}"
 done
 [ -z "$(ls "$usr/games" 2> /dev/null)" ] || fail "a package of section sound holds /usr/games: $(ls "$usr/games")"
@@ -299,9 +300,15 @@ for _ in $(seq 1 75); do
   [ -n "$wid" ] && break
 done
 [ -n "$wid" ] || { echo "no window titled 'Vabrix Intro' within 15 s"; kill "$pid" 2> /dev/null; exit 1; }
-sleep 1
-xwininfo -id "$wid" > "$work/exec-window.txt" 2>&1
-xdotool key --window "$wid" Escape
+# The window may be made again while the display is set up: let it settle, then take the one
+# that is there now (and again, should it go away before the key reaches it).
+sleep 1.5
+for _ in 1 2 3; do
+  wid=$(xdotool search --onlyvisible --name '^Vabrix Intro$' 2> /dev/null | tail -n 1)
+  [ -n "$wid" ] && xwininfo -id "$wid" > "$work/exec-window.txt" 2>&1 &&
+    xdotool key --window "$wid" Escape 2> /dev/null && break
+  sleep 0.5
+done
 for _ in $(seq 1 50); do
   kill -0 "$pid" 2> /dev/null || { wait "$pid"; echo "ended with status $?"; exit 0; }
   sleep 0.1
