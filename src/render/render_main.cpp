@@ -487,7 +487,9 @@ int main(int argc, char** argv) {
     const char* name = signalNumber == SIGINT    ? "SIGINT"
                        : signalNumber == SIGTERM ? "SIGTERM"
                                                  : "SIGHUP";
-    std::fprintf(stderr, "vabrix-render: stopped by %s; nothing was written\n", name);
+    // The files are gone; a trace already printed part of its lines.
+    std::fprintf(stderr, "vabrix-render: stopped by %s%s\n", name,
+                 mode == kTrace ? "" : "; nothing was written");
     return 128 + signalNumber;
   }
   return result;
