@@ -134,13 +134,15 @@ else
 fi
 # An ordinary user: a file of another user's that may not be written, and a writable frame folder
 # in a folder that is not.
-if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
-  chmod 755 "$tmp"
+as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups "$render" "$@"; }
+chmod 755 "$tmp"
+if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null || ! as_user --help >/dev/null 2>&1; then
+  echo "not root, no setpriv, or the build is out of an ordinary user's reach: user cases skipped"
+else
   mkdir -p "$tmp/user/locked/frames"
   printf 'root' >"$tmp/user/root.wav"
   chown -R 65534:65534 "$tmp/user/locked"
   chmod 555 "$tmp/user/locked"
-  as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups "$render" "$@"; }
   before=$(state "$tmp/user")
   as_user --song --seconds 1 --wav "$tmp/user/root.wav" 2>"$scratch/err.txt" && fail "another user's file replaced"
   grep -qxF "vabrix-render: $tmp/user/root.wav: will not replace it: Permission denied" "$scratch/err.txt" ||

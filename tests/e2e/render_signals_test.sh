@@ -37,7 +37,15 @@ waitFor() {
 }
 partialIn() { ls -A "$1" | grep -q partial; }
 framesIn() { [ "$(find "$1" -name 'frame_*.png' | wc -l)" -ge 3 ]; }
-ffmpegOf() { pgrep -P "$1" -x ffmpeg >/dev/null; }
+# The pid of an ffmpeg whose parent is $1 (read from /proc: no tools needed).
+ffmpegOf() {
+  local stat pid comm state parent
+  for stat in /proc/[0-9]*/stat; do
+    read -r pid comm state parent _ <"$stat" 2>/dev/null || continue
+    [ "$parent" = "$1" ] && [ "$comm" = "(ffmpeg)" ] && { echo "$pid"; return 0; }
+  done
+  return 1
+}
 videoIn() { find "$1" -path '*partial*' -name 'video.*' | grep -q .; }
 
 # run KIND SIGNAL CODE: starts a render of that kind, waits until it is under way, signals it.
@@ -69,8 +77,8 @@ run() {
   waitFor 60 "${ready[@]}" || { kill -KILL "$pid"; fail "$kind: the render did not get under way"; }
   local ffmpeg=""
   if [ "$kind" = video ]; then
-    waitFor 20 ffmpegOf "$pid" || { kill -KILL "$pid"; fail "video: no ffmpeg started"; }
-    ffmpeg=$(pgrep -P "$pid" -x ffmpeg)
+    waitFor 20 ffmpegOf "$pid" >/dev/null || { kill -KILL "$pid"; fail "video: no ffmpeg started"; }
+    ffmpeg=$(ffmpegOf "$pid")
   fi
   kill -"$signal" "$pid"
   wait "$pid"
@@ -81,8 +89,8 @@ run() {
   [ "$(state "$out")" = "$before" ] ||
     fail "$kind, SIG$signal: the folder changed: $(ls -AR "$out" | head -20)"
   [ "$(ls -A /tmp | grep -c vabrix-render)" = "$tmpBefore" ] || fail "$kind, SIG$signal: a file left in /tmp"
-  if [ -n "$ffmpeg" ] && kill -0 "$ffmpeg" 2>/dev/null; then
-    fail "video, SIG$signal: ffmpeg ($ffmpeg) runs on: $(ps -o pid,stat,args -p "$ffmpeg")"
+  if [ -n "$ffmpeg" ] && [ -e "/proc/$ffmpeg" ]; then
+    fail "video, SIG$signal: ffmpeg ($ffmpeg) runs on: $(cat "/proc/$ffmpeg/stat")"
   fi
   echo "$kind, SIG$signal: exit $got, nothing left"
 }
