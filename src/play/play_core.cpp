@@ -71,6 +71,8 @@ void surveyTick() {
   const bool rowStart = module.tickCountdown == 1;
   playTick();
   if (run.watch.afterTick(rowStart)) {
+    // F00's own tick is part of the pass (silent); a row start that went back is not.
+    if (module.songEnded) run.frames += module.samplesPerTick;
     run.ended = true;
     run.survey->passEnded = true;
     run.survey->passFrames = run.frames;
@@ -154,7 +156,8 @@ void playingTick() {
       } else {
         run.ended = true;
         silenceVoices();
-        core.passEndFrame.store(run.frames, std::memory_order_relaxed);
+        const uint64_t end = run.frames + (module.songEnded ? module.samplesPerTick : 0);
+        core.passEndFrame.store(end, std::memory_order_relaxed);
         core.passEnded.store(true, std::memory_order_release);
       }
     }
