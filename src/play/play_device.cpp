@@ -3,9 +3,33 @@
 #include "play/play_device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The sound libraries under SDL print their own failures while SDL tries one driver after
+// another; the program's one message says what failed. Standard error is kept out meanwhile.
+struct QuietErrors {
+  int saved = dup(STDERR_FILENO);
+  QuietErrors() {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietErrors() {
+    if (saved >= 0) {
+      dup2(saved, STDERR_FILENO);
+      close(saved);
+    }
+  }
+};
+
+}  // namespace
 
 uint32_t deviceRate(std::string& fault) {
   SDL_SetMainReady();
+  const QuietErrors quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     fault = SDL_GetError();
     return 0;
