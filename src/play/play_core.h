@@ -10,10 +10,11 @@
 
 #include "music/module.h"
 
-// openSong's options for playing: 16-bit, the one-second buffer, the mixing thread at high
-// priority, the song kept by the caller (mono unless kStereo is added).
-inline constexpr uint32_t kPlayOptions =
-    OpenOption::k16Bit | OpenOption::kHighPriority | OpenOption::kKeepSong;
+// openSong's options for playing: 16-bit, the short buffer (keys are heard within two of its
+// halves), the mixing thread at high priority, the song kept by the caller (mono unless
+// kStereo is added).
+inline constexpr uint32_t kPlayOptions = OpenOption::k16Bit | OpenOption::kShortBuffer |
+                                         OpenOption::kHighPriority | OpenOption::kKeepSong;
 
 // The largest amplification the loudness rule picks, as vabrix-render's for a song file.
 inline constexpr uint32_t kLoudestAmplification = 7;

@@ -197,21 +197,21 @@ TEST_F(PlayCoreTest, PauseLeavesTheStreamUnchangedWhereverItFalls) {
   // playing resumes at a notification offset there, which must not render the half ahead again.
   struct Pause {
     const char* where;
-    uint32_t bytesBefore;  // multiples of the half, plus the remainder
+    uint32_t halves;  // whole halves played before the pause
+    uint32_t part;    // and this many bytes more
   };
-  const uint32_t half = c.rate;  // mono 16-bit, one-second buffer: a half is rate bytes
   const Pause pauses[] = {
-      {"inside a half", half / 3 * 2}, {"at the middle", half}, {"at the start", 2 * half}};
+      {"inside a half", 0, 2222}, {"at the middle", 1, 0}, {"at the start", 2, 0}};
   for (const Pause& p : pauses) {
     SCOPED_TRACE(p.where);
     startLive(song, c, true);
-    ASSERT_EQ(device.halfBytes, half);
-    device.play(p.bytesBefore);
+    const uint32_t half = device.halfBytes;
+    device.play(p.halves * half + p.part);
     pauseSong(true);
     memory::playSound(4096);  // a stopped output does not move
     pauseSong(false);
     EXPECT_FALSE(memory::waitForWrites(device.writes + 1, 300)) << "a half was rendered again";
-    device.play(3 * half + 1234);
+    device.play(7 * half + 1234);
     stopSong();
     const std::vector<uint8_t> expected = render(song, c, device.heard.size());
     EXPECT_TRUE(device.heard == expected);
@@ -364,6 +364,31 @@ TEST_F(PlayCoreTest, SetSongOrderPlaysRowZeroOfTheEntryNext) {
   }
   EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 1, 2, 3}));
   closeSong();
+}
+
+TEST_F(PlayCoreTest, ShortBufferHoldsAQuarterSecondOfWholeFrames) {
+  // Halves of an eighth of a second, but never shorter than 2048 frames (two device pulls).
+  struct BufferCase {
+    uint32_t rate;
+    bool stereo;
+    uint32_t halfFrames;
+  };
+  const BufferCase cases[] = {{44100, false, 5512},
+                              {48000, true, 6000},
+                              {22050, false, 2756},
+                              {8000, false, 2048},
+                              {11025, true, 2048}};
+  const std::vector<uint8_t> song = orderSong();
+  for (const BufferCase& b : cases) {
+    SCOPED_TRACE(b.rate);
+    memory::resetSound();
+    buildPlayerTables();
+    ASSERT_EQ(openSong(song.data(), static_cast<uint32_t>(song.size()), nullptr, nullptr, b.rate,
+                       kPlayOptions | (b.stereo ? OpenOption::kStereo : 0), 1),
+              0);
+    EXPECT_EQ(outputStream.notifyOffsets[1], b.halfFrames * (b.stereo ? 4u : 2u));
+    closeSong();
+  }
 }
 
 TEST(PlayTempo, InvertsTheTickLength) {
