@@ -2,6 +2,7 @@
 #include "play/play_terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -55,6 +56,14 @@ void takeAgain() {
   if (state.view) writeAll(STDOUT_FILENO, kViewOn, sizeof kViewOn - 1);
 }
 
+void install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait ends so the main loop sees the request
+  sigaction(signal, &action, nullptr);
+}
+
 void onQuit(int) {
   quitSignal = 1;
 }
@@ -69,20 +78,18 @@ void onStop(int) {
   const int saved = errno;
   if (state.taken) giveBack();
   std::signal(SIGTSTP, SIG_DFL);
+  // The signal is blocked while its handler runs: unblocked, the raised one stops the process
+  // here.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Continued.
-  std::signal(SIGTSTP, onStop);
+  install(SIGTSTP, onStop);
   if (state.taken) takeAgain();
   redrawNeeded = 1;
   errno = saved;
-}
-
-void install(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait ends so the main loop sees the request
-  sigaction(signal, &action, nullptr);
 }
 
 }  // namespace

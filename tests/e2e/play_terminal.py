@@ -13,6 +13,7 @@ import fcntl
 import os
 import re
 import select
+import signal
 import struct
 import subprocess
 import sys
@@ -45,7 +46,7 @@ def song(name):
 class Session:
     """vabrix-play on a pseudo-terminal of 80 x 24 (stdin and stdout), stderr to a file."""
 
-    def __init__(self, args, name, columns=80, rows=24):
+    def __init__(self, args, name, columns=80, rows=24, shell=False):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.before = stty(self.slave)
@@ -59,7 +60,11 @@ class Session:
             fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
         with open(self.errors, "w") as err:
-            self.proc = subprocess.Popen([play] + args, stdin=slave, stdout=slave, stderr=err,
+            command = [play] + args
+            if shell:
+                here = os.path.dirname(os.path.abspath(__file__))
+                command = [sys.executable, os.path.join(here, "play_job_control.py")] + command
+            self.proc = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=err,
                                          env=env, preexec_fn=controlling_terminal, close_fds=True)
         self.output = b""
         self.started = time.monotonic()
@@ -217,6 +222,29 @@ for label, data, status in [("ESC", b"\x1b", 0), ("Ctrl-C", b"\x03", 130)]:
     code = s.finish()
     check(code == status, "%s: exit status %s, not %d" % (label, code, status))
     s.restored(label)
+
+# --- Ctrl-Z: the terminal is given back while stopped and taken again on continuing -------
+s = Session(["--rate", "44100", song("bench_04ch.xm")], "ctrl_z", shell=True)
+check(s.wait_for(r"Order 000/039", 20) is not None, "Ctrl-Z: no view")
+s.key(b"\x1a")
+stopped = False
+for _ in range(50):
+    s.pump(0.1)
+    children = open("/proc/%d/task/%d/children" % (s.proc.pid, s.proc.pid)).read().split()
+    state = open("/proc/%s/stat" % children[0]).read().rsplit(")", 1)[1].split()[0]
+    if state == "T":
+        stopped = True
+        break
+check(stopped, "Ctrl-Z does not stop the program")
+check(stty(s.slave) == s.before, "Ctrl-Z: the terminal is not given back while stopped")
+check(s.output.endswith(b"\x1b[?25h\x1b[?1049l"), "Ctrl-Z: the screen is not given back")
+s.output = b""
+os.kill(s.proc.pid, signal.SIGUSR1)  # the shell continues the job in the foreground
+check(s.wait_for(r"Order \d+/039", 5) is not None, "no view after continuing")
+check(stty(s.slave) != s.before, "after continuing the keys are not single keys again")
+s.key(b"q")
+check(s.finish() == 0, "q after Ctrl-Z: exit status %s" % s.proc.returncode)
+s.restored("Ctrl-Z")
 
 # --- Refused and damaged files ---------------------------------------------------------------
 s = Session([song("refused.xm")], "refused")
