@@ -39,7 +39,8 @@ const char kUsage[] =
     "Song files: regular files or pipes of at most 64 MiB. A damaged song plays as far as its\n"
     "data goes, with a warning for each part left out; a refused one names the field at fault,\n"
     "and the next file plays. Exit status: 0 when a song played, 1 when none could be played\n"
-    "or no sound device opens, 2 for a wrong command line, 130 after Ctrl-C.\n"
+    "or no sound device opens, 2 for a wrong command line, 128 + the signal's number after\n"
+    "SIGINT (Ctrl-C: 130), SIGTERM or SIGHUP.\n"
     "Options: -h/--help (this text).\n";
 
 int usageError(const std::string& message) {
@@ -403,6 +404,7 @@ int main(int argc, char** argv) {
         player.deviceFault.empty() ? "the output could not be opened" : player.deviceFault.c_str());
     return 1;
   }
-  if (terminal::quitRequested()) return 130;
+  // Ended by a signal: the shell's convention, 128 + its number (130 after Ctrl-C).
+  if (terminal::quitRequested()) return 128 + terminal::quitSignalNumber();
   return played ? 0 : 1;
 }

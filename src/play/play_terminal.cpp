@@ -64,8 +64,8 @@ void install(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-void onQuit(int) {
-  quitSignal = 1;
+void onQuit(int signal) {
+  quitSignal = signal;
 }
 
 void onFatal(int signal) {
@@ -113,8 +113,8 @@ void leave() {
   giveBack();
 }
 
-bool quitRequested() {
-  return quitSignal != 0;
+int quitSignalNumber() {
+  return quitSignal;
 }
 
 bool takeRedraw() {

@@ -15,8 +15,11 @@ void enter(bool keys, bool view);
 // Gives the terminal back as it was; also safe to call more than once and from a handler.
 void leave();
 
-// Set by SIGINT, SIGTERM and SIGHUP: the program should end.
-bool quitRequested();
+// The signal (SIGINT, SIGTERM or SIGHUP) that asked the program to end, 0 before one came.
+int quitSignalNumber();
+inline bool quitRequested() {
+  return quitSignalNumber() != 0;
+}
 
 // Set when a stop and continue has redrawn the screen's contents away.
 bool takeRedraw();

@@ -214,11 +214,14 @@ s.key(b"q")
 check(s.finish() == 0, "q: exit status %s" % s.proc.returncode)
 s.restored("q")
 
-# --- ESC, Ctrl-C -----------------------------------------------------------------------------
-for label, data, status in [("ESC", b"\x1b", 0), ("Ctrl-C", b"\x03", 130)]:
+# --- ESC, Ctrl-C, SIGTERM --------------------------------------------------------------------
+for label, data, status in [("ESC", b"\x1b", 0), ("Ctrl-C", b"\x03", 130), ("SIGTERM", None, 143)]:
     s = Session(["--rate", "44100", song("bench_04ch.xm")], label)
     check(s.wait_for(r"Order 000/039", 20) is not None, label + ": no view")
-    s.key(data)
+    if data is None:
+        s.proc.terminate()
+    else:
+        s.key(data)
     code = s.finish()
     check(code == status, "%s: exit status %s, not %d" % (label, code, status))
     s.restored(label)
