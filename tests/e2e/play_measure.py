@@ -5,8 +5,10 @@ the pace of a device: the file's size when the key is sent is what has been play
 
 Usage: play_measure.py BUILD_DIR SONG_DIR   (SONG_DIR: the songs of vabrix-bench-songs)
 """
+import atexit
 import fcntl
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -18,6 +20,7 @@ build, songs = sys.argv[1], sys.argv[2]
 play = os.path.join(build, "src/play/vabrix-play")
 render = os.path.join(build, "src/render/vabrix-render")
 work = tempfile.mkdtemp(prefix="play_measure_")
+atexit.register(shutil.rmtree, work, True)
 ticks = os.sysconf("SC_CLK_TCK")
 
 

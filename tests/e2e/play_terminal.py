@@ -9,10 +9,12 @@ the disk output holds vabrix-render's bytes for the same song, rate, channels an
 
 Usage: play_terminal.py BUILD_DIR SONG_DIR   (SONG_DIR holds the bench and seed songs)
 """
+import atexit
 import fcntl
 import os
 import re
 import select
+import shutil
 import signal
 import struct
 import subprocess
@@ -25,6 +27,7 @@ build, songs = sys.argv[1], sys.argv[2]
 play = os.path.join(build, "src/play/vabrix-play")
 render = os.path.join(build, "src/render/vabrix-render")
 work = tempfile.mkdtemp(prefix="play_e2e_")
+atexit.register(shutil.rmtree, work, True)
 failures = []
 
 
