@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "render/render_stop.h"
+
 namespace terminal {
 
 namespace {
@@ -26,7 +28,6 @@ struct TermState {
 };
 TermState state;
 
-volatile sig_atomic_t quitSignal = 0;
 volatile sig_atomic_t redrawNeeded = 0;
 
 void writeAll(int fd, const char* text, size_t length) {
@@ -64,10 +65,6 @@ void install(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-void onQuit(int signal) {
-  quitSignal = signal;
-}
-
 void onFatal(int signal) {
   if (state.taken) giveBack();
   std::signal(signal, SIG_DFL);
@@ -95,12 +92,13 @@ void onStop(int) {
 }  // namespace
 
 void enter(bool keys, bool view) {
-  install(SIGINT, onQuit);
-  install(SIGTERM, onQuit);
-  install(SIGHUP, onQuit);
+  // SIGINT, SIGTERM and SIGHUP are noted as vabrix-render notes them; the main loop ends.
+  catchStopSignals();
   install(SIGPIPE, SIG_IGN);
   for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(fatal, onFatal);
-  install(SIGTSTP, onStop);
+  // A stop ignored when the program starts (no job control) stays ignored.
+  struct sigaction old {};
+  if (sigaction(SIGTSTP, nullptr, &old) != 0 || old.sa_handler != SIG_IGN) install(SIGTSTP, onStop);
   state.keys = keys && tcgetattr(STDIN_FILENO, &state.saved) == 0;
   state.view = view;
   state.taken = true;
@@ -114,7 +112,7 @@ void leave() {
 }
 
 int quitSignalNumber() {
-  return quitSignal;
+  return stopSignal();
 }
 
 bool takeRedraw() {

@@ -1,6 +1,7 @@
 // vabrix-play's terminal: single keys from standard input (no line mode, no echo) and the view
 // on the alternate screen with the cursor hidden, both undone on every way out: a normal end,
-// SIGINT, SIGTERM, SIGHUP, a fatal signal, and around a stop (Ctrl-Z).
+// SIGINT, SIGTERM, SIGHUP (noted by vabrix-render's stop-signal handler: the main loop ends), a
+// fatal signal, and around a stop (Ctrl-Z).
 #pragma once
 
 #include <csignal>
@@ -15,7 +16,7 @@ void enter(bool keys, bool view);
 // Gives the terminal back as it was; also safe to call more than once and from a handler.
 void leave();
 
-// The signal (SIGINT, SIGTERM or SIGHUP) that asked the program to end, 0 before one came.
+// The first signal (SIGINT, SIGTERM or SIGHUP) that asked the program to end, 0 before one came.
 int quitSignalNumber();
 inline bool quitRequested() {
   return quitSignalNumber() != 0;
