@@ -96,7 +96,8 @@ struct Player {
   bool view = false;
   bool keys = false;
   std::vector<std::string> messages;  // shown after the view ends
-  std::string latest;
+  std::string latest;                 // the view's message line
+  uint32_t reported = 0;              // messages since the last song started playing
   std::string deviceFault;
   ViewData data;
   std::chrono::steady_clock::time_point lastDraw{};
@@ -104,7 +105,12 @@ struct Player {
   void report(const std::string& text) {
     if (view) {
       messages.push_back("vabrix-play: " + text);
-      latest = text;
+      ++reported;
+      // The file being played is named on the view's first line.
+      const std::string prefix = data.file + ": ";
+      const std::string shown =
+          text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
+      latest = reported > 1 ? std::to_string(reported) + " messages, the last: " + shown : shown;
     } else {
       std::fprintf(stderr, "vabrix-play: %s\n", text.c_str());
     }
@@ -206,6 +212,7 @@ Outcome Player::playFile(size_t index) {
       report(name + ": " + describeResult(surveyed));
     return Outcome::kFailed;
   }
+  reported = 0;  // the messages of the files before it stay in the line until this one's come
   reportLoad(name);
   const uint32_t measured = loudnessAmplification(survey.peak);
   uint32_t amplification = ampGiven ? this->amplification : measured;

@@ -338,6 +338,30 @@ TEST_F(PlayCoreTest, WithLoopThePassRestartsAndTheTimeGoesBack) {
   EXPECT_TRUE(device.heard == render(song, c, device.heard.size()));
 }
 
+TEST_F(PlayCoreTest, WithLoopASongEndedByF00StartsAgain) {
+  // songEndSong ends with F00; looped, it plays again from its restart position (0) on the tick
+  // after F00's, which stays silent as it is in the pass.
+  const std::vector<uint8_t> song = xmw::write(xmw::crafted::songEndSong()).bytes;
+  const Case c = kCases[0];
+  startLive(song, c, true);
+  const uint64_t passBytes = survey.passFrames * 2;
+  while (device.heard.size() < 2 * passBytes + device.halfBytes) device.play(device.halfBytes);
+  TickSnapshot again;
+  ASSERT_TRUE(snapshotAt(survey.passFrames, again));
+  EXPECT_EQ(again.frame, survey.passFrames);
+  EXPECT_EQ(again.order, 0);
+  EXPECT_EQ(again.row, 0);
+  EXPECT_FALSE(again.ended);
+  stopSong();
+  // The second pass sounds as the first did.
+  const std::vector<uint8_t> first(device.heard.begin(),
+                                   device.heard.begin() + static_cast<long>(passBytes));
+  const std::vector<uint8_t> second(device.heard.begin() + static_cast<long>(passBytes),
+                                    device.heard.begin() + static_cast<long>(2 * passBytes));
+  EXPECT_TRUE(std::any_of(second.begin(), second.end(), [](uint8_t b) { return b != 0; }));
+  EXPECT_TRUE(first == second);
+}
+
 TEST_F(PlayCoreTest, SetSongOrderPlaysRowZeroOfTheEntryNext) {
   // Inside a pattern loop (rows 1 to 3 three times) a jump leaves the loop behind.
   const std::vector<uint8_t> song = xmw::write(xmw::crafted::patternLoopSong()).bytes;
