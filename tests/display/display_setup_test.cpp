@@ -7,17 +7,16 @@
 #include "display/info_bar.h"
 #include "intro/frame.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/win.h"
 #include "shell/shell_state.h"
 #include "support/system_reset.h"
 
 namespace {
 
-// Runs the set-up as the loader does after showing its window; returns the exit code or -1.
+// Runs the start-up, whose display set-up chooses the mode and whose frame geometry follows the
+// intro's depth; returns the exit code or -1.
 int64_t setUp() {
-  shellState.window = winCreateWindow("VABRIX iNTRO LOADER", "Vabrix Intro", nullptr);
   try {
-    setUpDisplay();
+    startIntro();
   } catch (const ProcessExit& e) {
     return e.code;
   }

@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/auto_reset_event.h"
+#include "platform/looping_buffer.h"
 #include "platform/snd.h"
 
 struct SoundDevice {
@@ -29,8 +29,7 @@ struct SoundDevice {
 struct SoundBuffer {
   SDL_AudioDeviceID device = 0;
   std::vector<uint8_t> memory;
-  uint32_t playPosition = 0;  // byte offset the callback reads next (callback's own)
-  std::vector<SoundNotifyPosition> notifications;
+  LoopingBuffer loop;  // its play position is the callback's own
   // Release/acquire pair: a region handed back by sndUnlock is complete before the callback
   // reads it.
   std::atomic<uint32_t> written{0};
@@ -48,30 +47,17 @@ struct ThreadObject {
 
 namespace {
 
+bool signalReached(void*, const SoundNotifyPosition& notification) {
+  events::signal(notification.event);
+  return true;
+}
+
 // The device's pull: copy from the play position onwards, wrapping at the end, and signal the
 // events whose offsets the position reaches.
 void SDLCALL readBuffer(void* userdata, Uint8* out, int length) {
   auto* buffer = static_cast<SoundBuffer*>(userdata);
   buffer->written.load(std::memory_order_acquire);
-  const uint32_t size = static_cast<uint32_t>(buffer->memory.size());
-  uint32_t left = static_cast<uint32_t>(length);
-  while (left > 0) {
-    // Up to the nearest notification offset ahead, or the end of the buffer.
-    uint32_t step = std::min(left, size - buffer->playPosition);
-    for (const SoundNotifyPosition& n : buffer->notifications) {
-      if (n.offset > buffer->playPosition && n.offset - buffer->playPosition < step) {
-        step = n.offset - buffer->playPosition;
-      }
-    }
-    std::memcpy(out, buffer->memory.data() + buffer->playPosition, step);
-    out += step;
-    left -= step;
-    buffer->playPosition += step;
-    if (buffer->playPosition == size) buffer->playPosition = 0;
-    for (const SoundNotifyPosition& n : buffer->notifications) {
-      if (n.offset == buffer->playPosition) events::signal(n.event);
-    }
-  }
+  advanceLoop(buffer->loop, static_cast<uint32_t>(length), out, signalReached, nullptr);
 }
 
 int SDLCALL threadStart(void* data) {
@@ -115,6 +101,7 @@ int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const Sou
   auto* created = new SoundBuffer;
   // A new buffer holds silence in its own format.
   created->memory.assign(length, format.bitsPerSample == 8 ? 0x80 : 0x00);
+  created->loop = loopingBufferOver(created->memory.data(), length);
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(format.framesPerSecond);
   want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -141,19 +128,14 @@ int32_t sndSetNotificationPositions(SoundNotify* notify, uint32_t count,
                                     const SoundNotifyPosition* positions) {
   SoundBuffer* buffer = notify->buffer;
   SDL_LockAudioDevice(buffer->device);
-  buffer->notifications.clear();
-  for (uint32_t i = 0; i < count; ++i) {
-    if (positions[i].offset < buffer->memory.size()) buffer->notifications.push_back(positions[i]);
-  }
+  setLoopNotifications(buffer->loop, count, positions);
   SDL_UnlockAudioDevice(buffer->device);
   return 0;
 }
 
 int32_t sndPlayLooping(SoundBuffer* buffer) {
   SDL_LockAudioDevice(buffer->device);
-  for (const SoundNotifyPosition& n : buffer->notifications) {
-    if (n.offset == buffer->playPosition) events::signal(n.event);
-  }
+  reportLoopNotificationsHere(buffer->loop, signalReached, nullptr);
   SDL_UnlockAudioDevice(buffer->device);
   SDL_PauseAudioDevice(buffer->device, 0);
   return 0;
@@ -176,14 +158,7 @@ int32_t sndRestore(SoundBuffer*) {
 
 int32_t sndLock(SoundBuffer* buffer, uint32_t offset, uint32_t length, void** region,
                 uint32_t* regionLength) {
-  if (uint64_t{offset} + length > buffer->memory.size()) {
-    *region = nullptr;
-    *regionLength = 0;
-    return -1;
-  }
-  *region = buffer->memory.data() + offset;
-  *regionLength = length;
-  return 0;
+  return lockLoopRegion(buffer->loop, offset, length, region, regionLength);
 }
 
 void sndUnlock(SoundBuffer* buffer, void*, uint32_t) {
