@@ -54,3 +54,11 @@ void close(EventHandle event) {
 }
 
 }  // namespace events
+
+void sndSignalEvent(EventHandle event) {
+  events::signal(event);
+}
+
+void sndResetEvent(EventHandle event) {
+  events::reset(event);
+}

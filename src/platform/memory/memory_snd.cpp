@@ -224,14 +224,6 @@ EventHandle sndCreateEvent() {
   return events::create();
 }
 
-void sndSignalEvent(EventHandle event) {
-  events::signal(event);
-}
-
-void sndResetEvent(EventHandle event) {
-  events::reset(event);
-}
-
 uint32_t sndWaitForEither(const EventHandle events[2]) {
   if (instrument().waitForEither() != 0) return 0xFFFFFFFFu;
   return events::waitForEither(events);

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/auto_reset_event.h"
-#include "platform/looping_buffer.h"
+#include "platform/looping_output.h"
 #include "platform/snd.h"
 
 struct SoundDevice {
@@ -33,10 +33,6 @@ struct SoundBuffer {
   // Release/acquire pair: a region handed back by sndUnlock is complete before the callback
   // reads it.
   std::atomic<uint32_t> written{0};
-};
-
-struct SoundNotify {
-  SoundBuffer* buffer = nullptr;
 };
 
 struct ThreadObject {
@@ -73,25 +69,15 @@ int SDLCALL threadStart(void* data) {
 
 }  // namespace
 
+LoopingBuffer& loopingBufferOf(SoundBuffer* buffer) {
+  return buffer->loop;
+}
+
 int32_t sndCreateDevice(SoundDevice** device) {
   *device = nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
   *device = new SoundDevice{true};
   return 0;
-}
-
-int32_t sndSetCooperativeLevel(SoundDevice*, WindowHandle) {
-  return 0;
-}
-
-// SDL mixes for the device itself: there is no primary buffer to set up.
-int32_t sndCreatePrimaryBuffer(SoundDevice*, SoundBuffer** buffer) {
-  *buffer = nullptr;
-  return -1;
-}
-
-int32_t sndSetFormat(SoundBuffer*, const SoundFormat&) {
-  return -1;
 }
 
 int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const SoundFormat& format,
@@ -116,11 +102,6 @@ int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const Sou
     return -1;
   }
   *buffer = created;
-  return 0;
-}
-
-int32_t sndQueryNotify(SoundBuffer* buffer, SoundNotify** notify) {
-  *notify = new SoundNotify{buffer};
   return 0;
 }
 
@@ -152,21 +133,8 @@ int32_t sndGetStatus(SoundBuffer* buffer, uint32_t* status) {
   return 0;
 }
 
-int32_t sndRestore(SoundBuffer*) {
-  return 0;
-}
-
-int32_t sndLock(SoundBuffer* buffer, uint32_t offset, uint32_t length, void** region,
-                uint32_t* regionLength) {
-  return lockLoopRegion(buffer->loop, offset, length, region, regionLength);
-}
-
 void sndUnlock(SoundBuffer* buffer, void*, uint32_t) {
   buffer->written.fetch_add(1, std::memory_order_release);
-}
-
-void sndReleaseNotify(SoundNotify* notify) {
-  delete notify;
 }
 
 void sndReleaseBuffer(SoundBuffer* buffer) {
@@ -183,14 +151,6 @@ void sndReleaseDevice(SoundDevice* device) {
 
 EventHandle sndCreateEvent() {
   return events::create();
-}
-
-void sndSignalEvent(EventHandle event) {
-  events::signal(event);
-}
-
-void sndResetEvent(EventHandle event) {
-  events::reset(event);
 }
 
 uint32_t sndWaitForEither(const EventHandle events[2]) {

@@ -6,7 +6,7 @@
 // waits for: the half just played is filled again before the pull reads on.
 #include <cstring>
 
-#include "platform/looping_buffer.h"
+#include "platform/looping_output.h"
 #include "platform/snd.h"
 #include "platform/web/web_backend.h"
 
@@ -19,10 +19,6 @@ struct SoundBuffer {
   LoopingBuffer loop;  // read by the pull
   SoundFormat format{};
   bool playing = false;
-};
-
-struct SoundNotify {
-  SoundBuffer* buffer = nullptr;
 };
 
 struct EventObject {
@@ -101,23 +97,13 @@ const int16_t* pullSound(uint32_t frames) {
 
 }  // namespace web
 
+LoopingBuffer& loopingBufferOf(SoundBuffer* buffer) {
+  return buffer->loop;
+}
+
 int32_t sndCreateDevice(SoundDevice** device) {
   *device = new SoundDevice;
   return 0;
-}
-
-int32_t sndSetCooperativeLevel(SoundDevice*, WindowHandle) {
-  return 0;
-}
-
-// The page mixes for the device itself: there is no primary buffer to set up.
-int32_t sndCreatePrimaryBuffer(SoundDevice*, SoundBuffer** buffer) {
-  *buffer = nullptr;
-  return -1;
-}
-
-int32_t sndSetFormat(SoundBuffer*, const SoundFormat&) {
-  return -1;
 }
 
 int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const SoundFormat& format,
@@ -134,11 +120,6 @@ int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const Sou
   created->loop = loopingBufferOver(created->memory, length);
   created->format = format;
   *buffer = created;
-  return 0;
-}
-
-int32_t sndQueryNotify(SoundBuffer* buffer, SoundNotify** notify) {
-  *notify = new SoundNotify{buffer};
   return 0;
 }
 
@@ -167,20 +148,7 @@ int32_t sndGetStatus(SoundBuffer* buffer, uint32_t* status) {
   return 0;
 }
 
-int32_t sndRestore(SoundBuffer*) {
-  return 0;
-}
-
-int32_t sndLock(SoundBuffer* buffer, uint32_t offset, uint32_t length, void** region,
-                uint32_t* regionLength) {
-  return lockLoopRegion(buffer->loop, offset, length, region, regionLength);
-}
-
 void sndUnlock(SoundBuffer*, void*, uint32_t) {}
-
-void sndReleaseNotify(SoundNotify* notify) {
-  delete notify;
-}
 
 void sndReleaseBuffer(SoundBuffer* buffer) {
   if (buffer == nullptr) return;
