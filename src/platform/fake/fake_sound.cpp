@@ -5,7 +5,6 @@
 
 #include <mutex>
 
-#include "platform/memory/memory_platform.h"
 #include "platform/memory/memory_sound_instrument.h"
 
 namespace fake {
@@ -253,12 +252,7 @@ SoundState& sound() {
   return raw();
 }
 
-const std::vector<uint8_t>& soundBuffer() {
-  return memory::streamBytes();
-}
-
 void resetSound() {
-  memory::resetSound();
   recorded([](SoundState& s) { s = SoundState{}; });
 }
 

@@ -76,10 +76,8 @@ struct SoundState {
 // The record; see the note at the top about the mixing thread.
 SoundState& sound();
 
-// The streaming buffer's bytes (the memory output's); see the note at the top.
-const std::vector<uint8_t>& soundBuffer();
-
-// Back to the initial record above and no sound objects. Only while no mixing thread runs.
+// Back to the initial record above (memory::resetSound empties the output itself). Only while no
+// mixing thread runs.
 void resetSound();
 
 // Runs f with the record while no sound operation changes it.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace memory {
 
@@ -42,6 +43,10 @@ bool waitForWrites(int n, uint32_t timeoutMs = 10000);
 
 // Copies length bytes of the buffer from offset while the mixing thread is held out.
 void readSound(uint32_t offset, uint32_t length, uint8_t* out);
+
+// The streaming buffer's bytes as they are now; only while no mixing thread writes them (before
+// playing, after stopping, or after waitForWrites while the thread waits for its next signal).
+const std::vector<uint8_t>& streamBytes();
 
 // Back to no sound objects. Only while no mixing thread runs.
 void resetSound();

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/snd.h"
 
@@ -62,8 +61,5 @@ class SoundInstrument {
 
 // The instrument this program links.
 SoundInstrument& soundInstrument();
-
-// The streaming buffer's bytes as they are now; read them only while no mixing thread writes.
-const std::vector<uint8_t>& streamBytes();
 
 }  // namespace memory
