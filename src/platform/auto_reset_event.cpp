@@ -53,6 +53,11 @@ void close(EventHandle event) {
   delete event;
 }
 
+bool signalReached(void*, const SoundNotifyPosition& notification) {
+  signal(notification.event);
+  return true;
+}
+
 }  // namespace events
 
 void sndSignalEvent(EventHandle event) {

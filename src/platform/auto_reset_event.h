@@ -29,4 +29,8 @@ uint32_t waitForEither(const EventHandle events[2]);
 // Deletes the event; null is ignored.
 void close(EventHandle event);
 
+// A looping buffer's report of a notification reached (platform/looping_buffer.h): signals its
+// event and goes on.
+bool signalReached(void* context, const SoundNotifyPosition& notification);
+
 }  // namespace events

@@ -50,11 +50,6 @@ memory::SoundInstrument& instrument() {
   return memory::soundInstrument();
 }
 
-bool signalReached(void*, const SoundNotifyPosition& notification) {
-  events::signal(notification.event);
-  return true;
-}
-
 }  // namespace
 
 namespace memory {
@@ -66,7 +61,7 @@ void resetSound() {
 
 void playSound(uint32_t bytes) {
   std::lock_guard<std::mutex> lock(outputMutex);
-  if (output.playing) advanceLoop(output.loop, bytes, nullptr, signalReached, nullptr);
+  if (output.playing) advanceLoop(output.loop, bytes, nullptr, events::signalReached, nullptr);
 }
 
 bool waitForWrites(int n, uint32_t timeoutMs) {
@@ -155,7 +150,7 @@ int32_t sndPlayLooping(SoundBuffer* buffer) {
   output.playing = true;
   // Playing starts at a notification offset: its event is signalled at once, so the second
   // half is rendered before the first has played.
-  if (signalHere) reportLoopNotificationsHere(output.loop, signalReached, nullptr);
+  if (signalHere) reportLoopNotificationsHere(output.loop, events::signalReached, nullptr);
   return 0;
 }
 

@@ -43,17 +43,12 @@ struct ThreadObject {
 
 namespace {
 
-bool signalReached(void*, const SoundNotifyPosition& notification) {
-  events::signal(notification.event);
-  return true;
-}
-
 // The device's pull: copy from the play position onwards, wrapping at the end, and signal the
 // events whose offsets the position reaches.
 void SDLCALL readBuffer(void* userdata, Uint8* out, int length) {
   auto* buffer = static_cast<SoundBuffer*>(userdata);
   buffer->written.load(std::memory_order_acquire);
-  advanceLoop(buffer->loop, static_cast<uint32_t>(length), out, signalReached, nullptr);
+  advanceLoop(buffer->loop, static_cast<uint32_t>(length), out, events::signalReached, nullptr);
 }
 
 int SDLCALL threadStart(void* data) {
@@ -116,7 +111,7 @@ int32_t sndSetNotificationPositions(SoundNotify* notify, uint32_t count,
 
 int32_t sndPlayLooping(SoundBuffer* buffer) {
   SDL_LockAudioDevice(buffer->device);
-  reportLoopNotificationsHere(buffer->loop, signalReached, nullptr);
+  reportLoopNotificationsHere(buffer->loop, events::signalReached, nullptr);
   SDL_UnlockAudioDevice(buffer->device);
   SDL_PauseAudioDevice(buffer->device, 0);
   return 0;
