@@ -1,7 +1,8 @@
 // The memory backend's controls: the platform of the offline renderer. The frame is shown into
 // memory, the clock moves only when the caller sets it, and the sound buffer is played by the
 // caller, who drains what the mixing thread wrote. Nothing fails on request; a display mode is
-// accepted only when it is the one the caller chose.
+// accepted only when it is the one the caller chose. The sound controls (from resetSound on) are
+// also the fake backend's, whose sound is this one with the fake's instrument linked in.
 #pragma once
 
 #include <cstdint>
