@@ -1,5 +1,5 @@
 // Display set-up: exclusive full screen, the first accepted mode of the table, the mode text,
-// the primary surface; and the frame's byte geometry once the intro has chosen its depth.
+// the primary surface; and the info bar's byte geometry once the intro has chosen its depth.
 #include "display/display_state.h"
 #include "display/info_bar.h"
 #include "display/number_format.h"
@@ -84,7 +84,7 @@ void setUpDisplay() {
   winHideCursor();
 }
 
-void setUpFrameGeometry(int32_t frameDepth, int32_t visibleWidth, int32_t pitchWidth) {
+void setUpInfoBarGeometry(int32_t frameDepth, int32_t visibleWidth, int32_t pitchWidth) {
   displayState.bytesPerPixel = bytesPerPixelForDepth(frameDepth);
   displayState.bandBytes = displayState.bytesPerPixel * visibleWidth;
   displayState.rowStride = displayState.bytesPerPixel * pitchWidth;

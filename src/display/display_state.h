@@ -45,9 +45,9 @@ void resetDisplayState();
 // pointer. Ends the process with a message box on failure.
 void setUpDisplay();
 
-// The byte geometry of the intro's frame (bytesPerPixel, bandBytes, rowStride) for its depth
-// and its widths in pixels.
-void setUpFrameGeometry(int32_t frameDepth, int32_t visibleWidth, int32_t pitchWidth);
+// The info bar's byte geometry (bytesPerPixel, bandBytes, rowStride) from the intro's frame: its
+// depth and its widths in pixels.
+void setUpInfoBarGeometry(int32_t frameDepth, int32_t visibleWidth, int32_t pitchWidth);
 
 // Shows the finished BackBuffer: restore, measure, vertical blank, lock, copy, unlock.
 void presentFrame();

@@ -102,7 +102,7 @@ void startIntro() {
   setUpDisplay();
   if (shellState.noSound != 1) openIntroSong();
   initIntro(displayState.modeDepth);
-  setUpFrameGeometry(frameInfo.depth, frameInfo.visibleWidth, frameInfo.pitchWidth);
+  setUpInfoBarGeometry(frameInfo.depth, frameInfo.visibleWidth, frameInfo.pitchWidth);
   expandInfoFont();
   sysRaiseThreadPriority();
   if (shellState.noSound != 1) startPlayback();

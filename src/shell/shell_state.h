@@ -43,7 +43,7 @@ void startIntroProcess();
 // The intro's start-up, shared by every host (the process, the offline renderer, tests and
 // benchmarks), in this order: window class and window, the display (setUpDisplay), unless
 // shellState.noSound is 1 the player's tables and the song with its output stream, the intro's
-// pictures and tables (initIntro) at the display's depth, the frame's byte geometry, the
+// pictures and tables (initIntro) at the display's depth, the info bar's byte geometry, the
 // expanded info font, the thread priority, and last the music unless shellState.noSound is 1.
 void startIntro();
 

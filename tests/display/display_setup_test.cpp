@@ -16,7 +16,7 @@
 
 namespace {
 
-// Runs the start-up, whose display set-up chooses the mode and whose frame geometry follows the
+// Runs the start-up, whose display set-up chooses the mode and whose info-bar geometry follows the
 // intro's depth; returns the exit code or -1.
 int64_t setUp() {
   try {
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "FATAL: UNABLE TO CREATE PRiMARY SURFACE."}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
 
-// The display set-up takes the display and nothing else: the song, the intro, the frame's
+// The display set-up takes the display and nothing else: the song, the intro, the info bar's
 // geometry, the font and the thread priority are the start-up's later steps.
 TEST(DisplaySetUpTest, TakesTheDisplayOnly) {
   resetSystem();
