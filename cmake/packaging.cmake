@@ -1,12 +1,12 @@
 # What `cmake --install` puts under the prefix, and the packages CPack makes of it
 # (`cpack` in the build folder; scripts/package.sh makes them all):
-#   Linux:   the programs in bin/, their manual pages, the desktop entry, the icons, the
+#   Linux:   the programs (VABRIX_PROGRAMS) in bin/, their manual pages, the desktop entry, the icons, the
 #            AppStream metainfo, and under share/doc/vabrix the README, LICENSE, the Debian
 #            copyright file and changelog; a .deb (without LICENSE: the copyright file holds
 #            it) and a .tar.gz.
 #   Windows: vabrix-intro.exe, README.txt and LICENSE.txt (Windows line ends) in one folder; a .zip.
 # The .deb's section is sound: its programs are an XM player that draws a picture with the
-# music (the intro), an offline renderer of songs and frames, and XM players to come. Debian
+# music (the intro), an offline renderer of songs and frames, and a live XM player. Debian
 # puts such programs in /usr/bin with their manual pages in section 1; a game (section 6) would
 # go to /usr/games, which a package of section sound should not have.
 set(VABRIX_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packages)
@@ -18,6 +18,7 @@ set(VABRIX_PACKAGE_FILES ${CMAKE_BINARY_DIR}/package-files)
 set(VABRIX_PROGRAMS
   vabrix-intro:1
   vabrix-render:1:help
+  vabrix-play:1:help
 )
 
 # vabrix_package_files builds everything the packages hold (scripts/package.sh --reproducible
@@ -163,7 +164,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "software from eight layers while it plays its embedded XM song through its own"
   "replay engine and integer mixer."
   "vabrix-render runs the same code offline and writes the song, frames or a video"
-  "to files.")
+  "to files; vabrix-play plays any XM song live, with a view in the terminal.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${VABRIX_PACKAGE_DIR})

@@ -73,8 +73,9 @@ dpkg -x "$deb" "$work/root" || { fail "dpkg -x $deb"; exit 1; }
 usr=$work/root/usr
 app=$(cd "$usr/share/applications" 2> /dev/null && ls *.desktop 2> /dev/null | head -1)
 app=${app%.desktop}
-for file in bin/vabrix-intro bin/vabrix-render share/man/man1/vabrix-intro.1.gz \
-            share/man/man1/vabrix-render.1.gz share/doc/vabrix/copyright \
+for file in bin/vabrix-intro bin/vabrix-render bin/vabrix-play share/man/man1/vabrix-intro.1.gz \
+            share/man/man1/vabrix-render.1.gz share/man/man1/vabrix-play.1.gz \
+            share/doc/vabrix/copyright \
             share/doc/vabrix/changelog.gz share/doc/vabrix/README.md \
             "share/applications/$app.desktop" "share/metainfo/$app.metainfo.xml"; do
   [ -f "$usr/$file" ] || fail "the package has no /usr/$file"
