@@ -44,4 +44,4 @@ for _ in $(seq 50); do
 done
 
 NODE_PATH="$here/node_modules" node "$here/page_test.js" "http://127.0.0.1:$port/" "$frame" \
-  "$work/frame.rgb" "$work/song.wav" "$work/first.rgb"
+  "$work/frame.rgb" "$work/song.wav" "$work/first.rgb" "$site"

@@ -112,11 +112,12 @@
   // --- Scaling: every column and row of the picture the same size on screen ---
 
   // The view canvas gets the window's size in device pixels (with the aspect kept) and is
-  // placed on whole device pixels, so the browser shows it without scaling it again. Sharp
-  // (the default): the picture is drawn at the largest whole multiple of its size that fits,
-  // each pixel a block, and that is scaled smoothly by the remaining fraction, so block edges
-  // blur by at most a device pixel instead of rows and columns alternating in size. Integer:
-  // the whole multiple alone, with black borders.
+  // placed on whole device pixels; its backing store takes the size in device pixels the
+  // browser reports for it, so the browser shows it without scaling it again. Sharp (the
+  // default): the picture is drawn at the largest whole multiple of its size that fits, each
+  // pixel a block, and that is scaled smoothly by the remaining fraction, so block edges blur by
+  // at most a device pixel instead of rows and columns alternating in size. Integer: the whole
+  // multiple alone, with black borders.
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
     const areaWidth = Math.max(1, Math.floor(window.innerWidth * ratio));
@@ -136,20 +137,45 @@
       viewHeight = areaHeight;
       viewWidth = Math.round(areaHeight * width / height);
     }
-    if (view.width !== viewWidth || view.height !== viewHeight) {
-      view.width = viewWidth;
-      view.height = viewHeight;
-    }
-    const stageScale = Math.max(1, whole);
-    if (stage.width !== width * stageScale || stage.height !== height * stageScale) {
-      stage.width = width * stageScale;
-      stage.height = height * stageScale;
-    }
     view.style.width = viewWidth / ratio + 'px';
     view.style.height = viewHeight / ratio + 'px';
     view.style.left = Math.floor((areaWidth - viewWidth) / 2) / ratio + 'px';
     view.style.top = Math.floor((areaHeight - viewHeight) / 2) / ratio + 'px';
+    laidOut = [viewWidth, viewHeight];
+    sizeView(viewWidth, viewHeight);
+  }
+
+  let laidOut = [0, 0];  // the view's size as layOut computed it
+
+  function sizeView(viewWidth, viewHeight) {
+    if (view.width !== viewWidth || view.height !== viewHeight) {
+      view.width = viewWidth;
+      view.height = viewHeight;
+    }
+    const whole = Math.max(1, Math.floor(Math.min(viewWidth / canvas.width,
+                                                  viewHeight / canvas.height)));
+    if (stage.width !== canvas.width * whole || stage.height !== canvas.height * whole) {
+      stage.width = canvas.width * whole;
+      stage.height = canvas.height * whole;
+    }
     paint();
+  }
+
+  // Where the browser tells the view's size in device pixels, that size is the backing store's:
+  // it differs from the computed one by a pixel where the browser rounds the view's edges to
+  // whole device pixels (any size in CSS pixels is not one at every pixel ratio).
+  if (typeof ResizeObserver === 'function') {
+    try {
+      new ResizeObserver(function (entries) {
+        const size = entries[entries.length - 1].devicePixelContentBoxSize;
+        if (size && size.length > 0 && Math.abs(size[0].inlineSize - laidOut[0]) <= 2 &&
+            Math.abs(size[0].blockSize - laidOut[1]) <= 2) {
+          sizeView(size[0].inlineSize, size[0].blockSize);
+        }
+      }).observe(view, { box: 'device-pixel-content-box' });
+    } catch (error) {
+      // the size computed in layOut stands
+    }
   }
 
   function paint() {
@@ -510,6 +536,17 @@
       channels: function () { return capture.channels; },
       // The first 3 s the device played (left channel, at its own rate).
       resampled: function () { return capture.output.slice(); },
+      // The program's canvas as base64 RGBA (quick to hand out while the sound plays).
+      canvasBase64: function () {
+        const data = context2d.getImageData(0, 0, canvas.width, canvas.height).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+      },
+      // How much of both has been captured so far.
+      captured: function () { return [capture.samples.length, capture.output.length]; },
       sampleRate: function () { return audio === null ? 0 : audio.sampleRate; },
       soundPath: function () { return soundPath; },
       audioState: function () { return audio === null ? 'none' : audio.state; },
@@ -517,12 +554,15 @@
       // for want of a chunk.
       soundPlayed: function () { return soundPlayed; },
       soundStarved: function () { return soundStarved; },
-      // Shows a test picture in the program's canvas: a checkerboard of single pixels.
-      showCheckerboard: function () {
+      // Shows a test picture in the program's canvas: a checkerboard of single pixels, or
+      // white columns (rows) where the column (row) number modulo 4 is phase.
+      showPattern: function (kind, phase) {
         const board = context2d.createImageData(canvas.width, canvas.height);
         for (let y = 0; y < canvas.height; ++y) {
           for (let x = 0; x < canvas.width; ++x) {
-            const value = (x + y) % 2 === 0 ? 255 : 0;
+            const white = kind === 'checkerboard' ? (x + y) % 2 === 0
+                        : (kind === 'columns' ? x : y) % 4 === phase;
+            const value = white ? 255 : 0;
             board.data.set([value, value, value, 255], 4 * (y * canvas.width + x));
           }
         }
