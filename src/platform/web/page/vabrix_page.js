@@ -264,7 +264,7 @@
     try {
       // rate=R (tests) asks for another device rate, to exercise the resampling.
       const rate = testing && params.has('rate') ? Number(params.get('rate')) : kSongRate;
-      audio = new Context({ sampleRate: rate });
+      audio = new Context({ sampleRate: rate, latencyHint: 'playback' });
     } catch (error) {
       audio = new Context();  // a device that will not run at the song's rate: resampled
     }
