@@ -519,6 +519,65 @@ async function help(context) {
   await page.close();
 }
 
+// Frames composed a second against the wall clock, over `seconds`, read from the status.
+async function composedRate(page, seconds) {
+  const read = () => page.evaluate(() => [performance.now(),
+    Number(document.getElementById('screen').dataset.frames), window.animationFrames || 0]);
+  const [t0, f0, a0] = await read();
+  await page.waitForTimeout(seconds * 1000);
+  const [t1, f1, a1] = await read();
+  return { composed: (f1 - f0) * 1000 / (t1 - t0), refreshes: (a1 - a0) * 1000 / (t1 - t0) };
+}
+
+// Counts the browser's animation frames (its refreshes) in window.animationFrames.
+function countAnimationFrames() {
+  window.animationFrames = 0;
+  const tick = () => { ++window.animationFrames; requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+}
+
+// The page's composed frames a second with the display rate uncapped.
+async function measureUncapped() {
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium', headless: true,
+    args: launchArgs.concat(['--disable-frame-rate-limit', '--disable-gpu-vsync']) });
+  try {
+    const page = await browser.newPage();
+    await page.addInitScript(countAnimationFrames);
+    await page.goto(url + '?test&nos');
+    await page.waitForFunction(() => document.body.dataset.state === 'ready', null, { timeout: 30000 });
+    await page.mouse.click(200, 150);
+    await page.waitForTimeout(1000);
+    for (let i = 0; i < 3; ++i) {
+      const rate = await composedRate(page, 10);
+      console.log('measure: uncapped display: ' + rate.refreshes.toFixed(1) + ' animation frames a second, ' +
+                  rate.composed.toFixed(2) + ' frames composed a second (10 s)');
+    }
+    await page.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// Screenshots of frame K at three window sizes in both scale modes, into shotDir.
+async function screenshots(context, shotDir) {
+  fs.mkdirSync(shotDir, { recursive: true });
+  for (const mode of ['sharp', 'integer']) {
+    const page = await openPage(context, '?test&nos&stop=' + frameK + (mode === 'integer' ? '&scale=integer' : ''));
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((k) => Number(document.getElementById('screen').dataset.frames) >= k + 1,
+                               frameK, { timeout: 60000 });
+    for (const [width, height] of [[1920, 1080], [2560, 1440], [390, 844]]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForTimeout(200);
+      const file = path.join(shotDir, 'page_' + mode + '_' + width + 'x' + height + '.png');
+      await page.screenshot({ path: file });
+      console.log('measure: ' + file);
+    }
+    await page.close();
+  }
+}
+
 async function measure(context) {
   const page = await openPage(context, '?test&nos&stop=0');
   await page.mouse.click(200, 150);
@@ -559,6 +618,8 @@ const launchArgs = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-fir
     const mode = process.env.VABRIX_WEB_MEASURE ? 'measure' : 'test';
     if (mode === 'measure') {
       await measure(context);
+      await measureUncapped();
+      if (process.env.VABRIX_WEB_SHOTS) await screenshots(context, process.env.VABRIX_WEB_SHOTS);
     } else {
       await framesAndSound(context);
       await soundPaths(context);
