@@ -43,7 +43,7 @@ void resetDisplayState();
 // Takes the display, loads the song, initialises the intro; ends the process on failure.
 void setUpDisplay();
 
-// Shows the finished BackBuffer: restore, measure, vertical blank, lock, copy, unlock.
+// Shows the finished BackBuffer: restore, vertical blank, lock, copy, unlock.
 void presentFrame();
 
 // Copies the BackBuffer into the locked surface, one to one or doubled for 640-wide modes.

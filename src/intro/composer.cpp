@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "display/display_state.h"
-#include "display/info_bar.h"
 #include "intro/frame.h"
 #include "intro/layers.h"
 #include "intro/motion_paths.h"
@@ -60,7 +59,7 @@ void moveLight() {
   m.pathIndexY = nextPathIndex(m.pathIndexY, kPathYLength);
 }
 
-void composeFrame() {
+uint32_t composeFrame() {
   std::memset(BackBuffer, 0, sizeof BackBuffer);
   drawRelief();
   drawSweep();
@@ -69,9 +68,9 @@ void composeFrame() {
   drawTrailFlares();
   drawSprite();
   drawGlowStrip();
-  infoBar.statusNumber = sweepStatusNumber;
   bumpFrame = (bumpFrame + 1) % 16;
   moveLight();
   // Exit hook: an exit request becomes the final state after this frame.
   if (shellState.exitState != 0) shellState.exitState = -1;
+  return sweepStatusNumber;
 }

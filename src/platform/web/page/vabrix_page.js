@@ -241,11 +241,18 @@
     requestAnimationFrame(animationFrame);
   }
 
-  // One animation frame: the program's main loop until it has presented a frame.
-  function animationFrame() {
+  // One animation frame: the program's main loop until it has presented this refresh, with the
+  // frames due at its timestamp (60 for each second, whatever the display's rate). The timestamp
+  // goes over as whole microseconds modulo 2^32 (never 0, which means "not an animation frame").
+  // With stop=K no frame after frame K is composed.
+  function animationFrame(timestamp) {
     if (state !== 'running' || program === null) return;
     const frames = program._webComposedFrames();
-    if (stopAt < 0 || frames < stopAt + 1) call(function (p) { p._webFrame(); });
+    if (stopAt < 0 || frames < stopAt + 1) {
+      const micros = (Math.round(timestamp * 1000) % 4294967296) || 1;
+      const limit = stopAt < 0 ? 0 : stopAt + 1 - frames;
+      call(function (p) { p._webFrame(micros, limit); });
+    }
     updateStatus();
     requestAnimationFrame(animationFrame);
   }
