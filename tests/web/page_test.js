@@ -239,6 +239,35 @@ async function keysOff(context) {
   await page.close();
 }
 
+// A display refreshing 144 times a second: requestAnimationFrame replaced by a timer at
+// 1000/144 ms that passes performance.now(), as the browser passes its refresh's time.
+function emulate144Hz() {
+  let waiting = [];
+  let handle = 0;
+  window.animationFrames = 0;
+  window.requestAnimationFrame = (callback) => { waiting.push(callback); return ++handle; };
+  setInterval(() => {
+    const run = waiting;
+    waiting = [];
+    ++window.animationFrames;
+    const now = performance.now();
+    for (const callback of run) callback(now);
+  }, 1000 / 144);
+}
+
+// At 144 refreshes a second the intro still composes 60 frames a second of wall time.
+async function refresh144(context) {
+  const page = await openPage(context, '?test&nos', emulate144Hz);
+  await page.mouse.click(200, 150);
+  await page.waitForFunction(() => Number(document.getElementById('screen').dataset.frames) >= 30);
+  const rate = await composedRate(page, 5);
+  check(rate.refreshes > 100, 'the emulated display refreshes ' + rate.refreshes.toFixed(1) +
+        ' times a second');
+  check(Math.abs(rate.composed - 60) <= 1, 'at 144 Hz the page composes ' + rate.composed.toFixed(2) +
+        ' frames a second (60 +- 1)');
+  await page.close();
+}
+
 // Mouse buttons: a release ends the intro only when its button went down after the start, and
 // not as the second click of the double-click that started it.
 async function mouseAtStart(context) {
@@ -624,6 +653,7 @@ const launchArgs = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-fir
       await framesAndSound(context);
       await soundPaths(context);
       await hiddenPage(context);
+      await refresh144(context);
       await barAndEscape(context);
       await silentAndMouse(context);
       await mouseAtStart(context);
