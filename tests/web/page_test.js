@@ -208,6 +208,10 @@ async function barAndEscape(context) {
                              Number(document.getElementById('screen').dataset.frames) >= 10,
                              null, { timeout: 10000 }).catch(() => {});
   check(await state(page) === 'running', 'start again runs the intro anew');
+  await page.waitForFunction(() => vabrixTest.soundPlayed() > 22050, null, { timeout: 10000 })
+    .catch(() => {});
+  check(await page.evaluate(() => vabrixTest.soundPlayed() > 22050 && vabrixTest.soundStarved() === 0),
+        'with its sound from the start, without a gap');
   await page.close();
 }
 
@@ -612,7 +616,11 @@ async function measure(context) {
   await page.mouse.click(200, 150);
   await page.waitForTimeout(200);
   const count = 600;
+  const before = await frames(page);
   const ms = await page.evaluate((n) => vabrixTest.composeUncapped(n), count);
+  if (await frames(page) !== before + count) {
+    console.log('measure: FAIL only ' + (await frames(page) - before) + ' of ' + count + ' frames were composed');
+  }
   const perFrame = ms / count;
   console.log('measure: ' + count + ' frames uncapped in ' + ms.toFixed(0) + ' ms: ' +
               (1000 / perFrame).toFixed(0) + ' frames/s, ' + perFrame.toFixed(2) + ' ms a frame, ' +
