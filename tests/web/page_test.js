@@ -203,11 +203,12 @@ async function barAndEscape(context) {
   await page.waitForTimeout(300);
   check(await page.evaluate(() => vabrixTest.samples().length) === heard,
         'no sound is handed on after the end');
-  await page.click('#again');
+  await page.dblclick('#again');
   await page.waitForFunction(() => document.body.dataset.state === 'running' &&
                              Number(document.getElementById('screen').dataset.frames) >= 10,
                              null, { timeout: 10000 }).catch(() => {});
-  check(await state(page) === 'running', 'start again runs the intro anew');
+  await page.waitForTimeout(300);
+  check(await state(page) === 'running', 'start again (double-clicked) runs the intro anew');
   await page.waitForFunction(() => vabrixTest.soundPlayed() > 22050, null, { timeout: 10000 })
     .catch(() => {});
   check(await page.evaluate(() => vabrixTest.soundPlayed() > 22050 && vabrixTest.soundStarved() === 0),

@@ -48,7 +48,8 @@
   const capture = { samples: [], channels: 1, output: [] };
   // Mouse buttons pressed while the intro runs, whose release the program gets.
   const buttonsDown = new Set();
-  // The click that started the intro, while its double-click could still follow.
+  // The intro was started by a click (on the prompt or "start again"), whose double-click's
+  // second click is not a click of the running intro; cleared by the next single press.
   let startClick = false;
 
   function setState(next) {
@@ -452,6 +453,7 @@
     if (state === 'ready') {
       if (isStartKey(event)) {
         event.preventDefault();
+        startClick = false;
         start();
       }
       return;
@@ -524,6 +526,7 @@
   document.addEventListener('webkitfullscreenchange', labelFullscreen);
 
   document.getElementById('again').addEventListener('click', function () {
+    startClick = true;
     // Again means the intro itself, not the help text.
     if (params.has('h') || params.has('?')) {
       params.delete('h');
