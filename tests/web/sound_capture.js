@@ -125,6 +125,9 @@ function analyse(song, capture, starved, played) {
     const [starved, played, frames] = await page.evaluate(() => [vabrixTest.soundStarved(),
       vabrixTest.soundPlayed(), Number(document.getElementById('screen').dataset.frames)]);
     console.log('capture: ' + frames + ' frames composed meanwhile');
+    const latency = await page.evaluate(() => vabrixTest.latency());
+    console.log('capture: device latency ' + (1000 * latency[0]).toFixed(1) + ' ms, output latency ' +
+                (1000 * (latency[1] || 0)).toFixed(1) + ' ms');
     await page.close();
     await new Promise((resolve) => setTimeout(resolve, 1000));  // the last blocks reach the pipe
     result = analyse(wavSamples(wavFile), captured(rawFile), starved, played);

@@ -56,6 +56,6 @@ if [ "$load" = 1 ]; then
   yes >/dev/null &
   pids+=($!)
 fi
-PULSE_LATENCY_MSEC=${PULSE_LATENCY_MSEC:-300} PULSE_SERVER=unix:$work/pulse.sock NODE_PATH="$here/node_modules" \
+PULSE_LATENCY_MSEC=${PULSE_LATENCY_MSEC-300} PULSE_SERVER=unix:$work/pulse.sock NODE_PATH="$here/node_modules" \
   xvfb-run -a -s "-screen 0 1280x720x24" \
   node "$here/sound_capture.js" "http://127.0.0.1:$port/" "$seconds" "$work/song.wav" "$work/capture.raw"

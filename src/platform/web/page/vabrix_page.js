@@ -272,9 +272,11 @@
     try {
       // rate=R (tests) asks for another device rate, to exercise the resampling.
       const rate = testing && params.has('rate') ? Number(params.get('rate')) : kSongRate;
+      // Playback latency: larger device buffers, which a busy machine underruns less often.
       audio = new Context({ sampleRate: rate, latencyHint: 'playback' });
     } catch (error) {
-      audio = new Context();  // a device that will not run at the song's rate: resampled
+      // A device that will not run at the song's rate: resampled.
+      audio = new Context({ latencyHint: 'playback' });
     }
     if (audio.state !== 'running') audio.resume();
     const scriptOnly = testing && params.get('sound') === 'script';
@@ -560,6 +562,11 @@
       sampleRate: function () { return audio === null ? 0 : audio.sampleRate; },
       soundPath: function () { return soundPath; },
       audioState: function () { return audio === null ? 'none' : audio.state; },
+      // The device's latency in seconds: its own buffers and the output's, where the browser
+      // tells them.
+      latency: function () {
+        return audio === null ? null : [audio.baseLatency, audio.outputLatency];
+      },
       // Song frames the worklet has played in this run, and device frames of silence it played
       // for want of a chunk.
       soundPlayed: function () { return soundPlayed; },
