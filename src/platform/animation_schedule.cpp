@@ -47,8 +47,9 @@ uint32_t animationFramesDue(AnimationSchedule& s, uint64_t refreshMicros,
   if (!s.started || framesPerSecond != s.framesPerSecond) return begin(s, at, framesPerSecond);
 
   const int64_t elapsed = at - s.gridNanos;
-  // A refresh more than a second after the last (a long stall) begins again before anything is
-  // counted, and so does one more than a refresh before it (a clock that went back).
+  // A refresh more than a second after the last (a long stall, a hidden page) begins again
+  // before anything is counted, and so does one more than a refresh before it (a clock that
+  // went back).
   // A period not reported is first taken from the first two refreshes' distance, then from the
   // next two's (the first distance may include the time the first frame took).
   if (s.periodNanos == 0 || s.periodProvisional) {
@@ -87,9 +88,13 @@ uint32_t animationFramesDue(AnimationSchedule& s, uint64_t refreshMicros,
   // Frames whose due time is nearer to this refresh than to the next one.
   const uint64_t due =
       (s.clockNanos + static_cast<uint64_t>(period / 2)) * framesPerSecond / kNanosPerSecond + 1;
-  const uint64_t count = due > s.framesDue ? due - s.framesDue : 0;
-  if (count > kMaxCatchUpFrames) return begin(s, at, framesPerSecond);
+  uint64_t count = due > s.framesDue ? due - s.framesDue : 0;
   s.framesDue += count;
+  // After a stall only the last few frames are composed: the rest are left out.
+  if (count > kMaxCatchUpFrames) {
+    s.framesSkipped += count - kMaxCatchUpFrames;
+    count = kMaxCatchUpFrames;
+  }
   s.framesTotal += count;
   return static_cast<uint32_t>(count);
 }

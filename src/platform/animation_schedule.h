@@ -11,7 +11,8 @@
 // the same number of refreshes (120 Hz: two, 240 Hz: four), a faster display gets no new frame on
 // some refreshes (the backend shows the last one again), and a slower one, or a missed refresh,
 // gets more than one (the intro composes them and the last is presented). When more than
-// kMaxCatchUpFrames are due at once (a stall) the schedule starts again at that refresh with one
+// kMaxCatchUpFrames are due at once (a stall), only that many are composed and the rest left
+// out, and after a stall of more than a second the schedule starts again at that refresh with one
 // frame: a stall is never made up for by a burst.
 //
 // The refresh grid follows the refreshes it is handed (an eighth of each one's distance from it),
@@ -23,8 +24,8 @@
 
 #include <cstdint>
 
-// More frames due at one refresh than this starts the schedule again (at 60 frames a second, a
-// tenth of a second: a missed refresh at 20 Hz still catches up).
+// The most frames composed for one refresh; more due are left out (at 60 frames a second, a tenth
+// of a second: a missed refresh at 20 Hz still catches up in full).
 inline constexpr uint32_t kMaxCatchUpFrames = 6;
 // Learnt refresh periods stay between these (500 Hz and 20 Hz).
 inline constexpr uint64_t kMinLearntPeriodNanos = 2'000'000;
@@ -40,9 +41,10 @@ struct AnimationSchedule {
   uint64_t clockNanos = 0;         // whole refresh periods since the schedule (last) began
   int64_t originNanos =
       0;  // where the grid began: the clock keeps within a period of the time since
-  uint64_t framesDue = 0;    // frames handed out since it (last) began, its first one included
-  uint64_t framesTotal = 0;  // frames handed out since the schedule was made
-  uint32_t restarts = 0;     // times the schedule started again after a stall
+  uint64_t framesDue = 0;      // frames handed out since it (last) began, its first one included
+  uint64_t framesTotal = 0;    // frames handed out since the schedule was made
+  uint64_t framesSkipped = 0;  // frames left out after stalls (beyond kMaxCatchUpFrames)
+  uint32_t restarts = 0;       // times the schedule started again (a stall of over a second)
 };
 
 // A schedule for a display that reports the given refresh rate; 0 (or a rate outside 20 to

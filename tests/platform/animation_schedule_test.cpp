@@ -129,21 +129,25 @@ TEST_P(AnimationCadenceTest, KeepsAnEvenCadenceAtMultiplesOfSixty) {
   for (size_t i = 1; i < runs.size(); ++i) EXPECT_EQ(runs[i], c.evenCadence) << "frame " << i;
 }
 
-// A stall of a third of a second: no refresh makes up for it with a burst (none composes more
-// than the catch-up limit; the first after it composes one), and the seconds before and after it
-// keep the rate.
-TEST_P(AnimationScheduleTest, StartsAgainAfterAStallWithoutABurst) {
+// Stalls of a third of a second and of a second and a half: no refresh makes up for them with a
+// burst. After the short one the first refresh composes the most one may and leaves the rest out;
+// after the long one the schedule starts again with one frame. The seconds before and after keep
+// the rate.
+TEST_P(AnimationScheduleTest, CapsTheCatchUpAfterAStallAndNeverBursts) {
   const DisplayCase& c = GetParam();
-  const uint64_t stallAt = kStart + 4'200'000;
-  const std::vector<Refresh> refreshes = run(c, stallAt, 333'000);
-  for (const Refresh& r : refreshes) EXPECT_LE(r.frames, kMaxCatchUpFrames);
-  const auto after = std::find_if(refreshes.begin(), refreshes.end(),
-                                  [&](const Refresh& r) { return r.ideal >= stallAt; });
-  ASSERT_NE(after, refreshes.end());
-  EXPECT_EQ(after->frames, 1u);
-  for (const uint64_t second : {1u, 2u, 3u, 6u, 7u, 8u}) {
-    const uint64_t from = kStart + second * 1'000'000;
-    EXPECT_NEAR(framesIn(refreshes, from, from + 1'000'000), kRate, 1) << "second " << second;
+  for (const uint64_t stall : {333'000u, 1'500'000u}) {
+    const uint64_t stallAt = kStart + 4'200'000;
+    const std::vector<Refresh> refreshes = run(c, stallAt, stall);
+    for (const Refresh& r : refreshes) EXPECT_LE(r.frames, kMaxCatchUpFrames);
+    const auto after = std::find_if(refreshes.begin(), refreshes.end(),
+                                    [&](const Refresh& r) { return r.ideal >= stallAt; });
+    ASSERT_NE(after, refreshes.end());
+    EXPECT_EQ(after->frames, stall < 1'000'000 ? kMaxCatchUpFrames : 1u) << "stall " << stall;
+    for (const uint64_t second : {1u, 2u, 3u, 7u, 8u}) {
+      const uint64_t from = kStart + second * 1'000'000;
+      EXPECT_NEAR(framesIn(refreshes, from, from + 1'000'000), kRate, 1)
+          << "stall " << stall << ", second " << second;
+    }
   }
 }
 
@@ -220,16 +224,22 @@ TEST(AnimationScheduleRulesTest, CountsFramesFromTheFirstRefresh) {
   EXPECT_EQ(animationFramesDue(s, 1'083'333, 0), 0u);
 }
 
-TEST(AnimationScheduleRulesTest, CatchesUpToTheLimitAndStartsAgainBeyondIt) {
+TEST(AnimationScheduleRulesTest, CatchesUpToTheLimitAndStartsAgainAfterASecond) {
   AnimationSchedule s = animationScheduleFor(60);
-  animationFramesDue(s, 0 + 1, 60);
+  animationFramesDue(s, 1, 60);
+  animationFramesDue(s, 16'667 + 1, 60);
   // Six refreshes later: six frames, the most one refresh may catch up.
-  EXPECT_EQ(animationFramesDue(s, 100'000 + 1, 60), kMaxCatchUpFrames);
+  EXPECT_EQ(animationFramesDue(s, 116'667 + 1, 60), kMaxCatchUpFrames);
+  // Ten later: six again, the other four left out; then one a refresh as before.
+  EXPECT_EQ(animationFramesDue(s, 283'333 + 1, 60), kMaxCatchUpFrames);
+  EXPECT_EQ(s.framesSkipped, 4u);
+  EXPECT_EQ(animationFramesDue(s, 300'000 + 1, 60), 1u);
+  EXPECT_EQ(s.framesTotal, 1u + 1 + 6 + 6 + 1);
   EXPECT_EQ(s.restarts, 0u);
-  // Seven later: the schedule starts again with one frame.
-  EXPECT_EQ(animationFramesDue(s, 216'667 + 1, 60), 1u);
+  // More than a second later: the schedule starts again with one frame.
+  EXPECT_EQ(animationFramesDue(s, 1'300'001 + 1, 60), 1u);
   EXPECT_EQ(s.restarts, 1u);
-  EXPECT_EQ(animationFramesDue(s, 233'333 + 1, 60), 1u);
+  EXPECT_EQ(animationFramesDue(s, 1'316'668 + 1, 60), 1u);
   // A clock that jumps back, or hours ahead, starts it again too.
   EXPECT_EQ(animationFramesDue(s, 1, 60), 1u);
   EXPECT_EQ(animationFramesDue(s, 36'000'000'000u, 60), 1u);
