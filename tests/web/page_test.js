@@ -134,7 +134,7 @@ async function checkSound(page, soundPath, rate) {
                              [wanted, deviceFrames], { timeout: 30000, polling: 250 });
   // Read before the captures are copied out, which holds the page's thread for a while.
   const starved = await page.evaluate(() => vabrixTest.soundStarved());
-  const got = await page.evaluate(() => [vabrixTest.samples(), vabrixTest.resampled()]);
+  const got = await page.evaluate(() => [vabrixTest.samples(), vabrixTest.deviceOutput()]);
   const reference = wavSamples(wavFile);
   let firstDifference = -1;
   for (let i = 0; i < wanted; ++i) {

@@ -547,7 +547,7 @@
       samples: function () { return capture.samples.slice(); },
       channels: function () { return capture.channels; },
       // The first 3 s the device played (left channel, at its own rate).
-      resampled: function () { return capture.output.slice(); },
+      deviceOutput: function () { return capture.output.slice(); },
       // The program's canvas as base64 RGBA (quick to hand out while the sound plays).
       canvasBase64: function () {
         const data = context2d.getImageData(0, 0, canvas.width, canvas.height).data;
