@@ -385,9 +385,9 @@ async function setHidden(page, hidden) {
   }, hidden);
 }
 
-// Hidden, no frame is composed and the device is suspended; shown again, both go on, and the
-// song is as far ahead of the picture as before (it would be the hidden time ahead if it had
-// played on).
+// Hidden, no frame is composed and the device is suspended (once it has played out what it
+// held); shown again, both go on, and the song is as far ahead of the picture as before (it
+// would be the hidden time ahead if it had played on).
 async function hiddenPage(context) {
   const page = await openPage(context, '?test');
   await page.mouse.click(200, 150);
@@ -408,7 +408,7 @@ async function hiddenPage(context) {
   const hidden = await reading();
   await page.waitForTimeout(hiddenMs - 300);
   const stillHidden = await reading();
-  check(hidden.audio === 'suspended', 'hidden, the sound device is suspended');
+  check(stillHidden.audio === 'suspended', 'hidden, the sound device is suspended');
   check(stillHidden.frames === hidden.frames && stillHidden.played === hidden.played,
         'hidden, no frame is composed and no sound played (frames ' + hidden.frames + ' -> ' +
         stillHidden.frames + ', song frames ' + hidden.played + ' -> ' + stillHidden.played + ')');

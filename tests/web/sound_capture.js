@@ -56,8 +56,9 @@ function matches(song, capture, offset, k) {
 }
 
 // Walks the song through the capture; at each difference it looks for where the song goes on
-// (up to 5 s later or earlier in the capture): a gap is the stretch the capture inserted (or
-// lost), and the comparison goes on from there.
+// (up to 5 s later or earlier in the capture, or where the capture's next sound is in the
+// song): a gap is what the capture inserted and what of the song it left out, and the
+// comparison goes on from there.
 function analyse(song, capture, starved, played) {
   let offset = align(song, capture);
   if (offset === null) {
@@ -83,13 +84,24 @@ function analyse(song, capture, starved, played) {
       else if (matches(song, capture, offset - d, k)) found = -d;
     }
     if (found === null) {
-      gaps.push({ at: k, inserted: null });
-      const around = Array.from(capture.slice(offset + k - 4, offset + k + 12));
-      console.log('capture: at ' + k + ' the song has ' + Array.from(song.slice(k - 4, k + 12)).join(' ') +
-                  ', the capture ' + around.join(' '));
-      break;
+      // Part of the song is missing: find where the capture's sound after the gap is in it.
+      let c = offset + k;
+      while (c < capture.length && capture[c] === 0) ++c;
+      c += 64;
+      let resumed = null;
+      for (let at = Math.max(0, k - kSongRate); at < Math.min(end, k + 10 * kSongRate) && resumed === null; ++at) {
+        if (matches(song, capture, c - at, at)) resumed = at;
+      }
+      if (resumed === null) {
+        gaps.push({ at: k, inserted: null });
+        break;
+      }
+      gaps.push({ at: k, inserted: c - resumed - offset, lost: resumed - k });
+      offset = c - resumed;
+      k = resumed;
+      continue;
     }
-    gaps.push({ at: k, inserted: found });
+    gaps.push({ at: k, inserted: found, lost: 0 });
     offset += found;
   }
   console.log('capture: ' + (k / kSongRate).toFixed(2) + ' s of the song compared, ' + equal + ' of ' +
@@ -98,8 +110,8 @@ function analyse(song, capture, starved, played) {
   for (const gap of gaps.slice(0, 12)) {
     console.log('capture: at ' + (gap.at / kSongRate).toFixed(3) + ' s of the song ' +
                 (gap.inserted === null ? 'the rest differs'
-                 : gap.inserted > 0 ? (gap.inserted / kSongRate * 1000).toFixed(1) + ' ms inserted'
-                 : (-gap.inserted / kSongRate * 1000).toFixed(1) + ' ms lost'));
+                 : (gap.inserted / kSongRate * 1000).toFixed(1) + ' ms of other sound inserted, ' +
+                   (gap.lost / kSongRate * 1000).toFixed(1) + ' ms of the song left out'));
   }
   console.log('capture: the worklet played ' + starved + ' frames of silence for want of a chunk');
   return gaps.length === 0 && starved === 0;

@@ -84,6 +84,7 @@
     program = null;
     buttonsDown.clear();
     stopSound();
+    pauseSound(false);
     setState(boxOpen ? 'box' : 'ended');
   }
 
@@ -377,7 +378,7 @@
     const frames = out[0].length;
     out[0].fill(0);
     out[1].fill(0);
-    if (state !== 'running' || program === null) return;
+    if (state !== 'running' || program === null || soundPaused) return;
     if (audio.sampleRate === kSongRate) {
       const block = pull(frames);
       if (block !== null) {
@@ -409,32 +410,46 @@
     }
   }
 
-  // Hidden, the page composes no frame and the device plays nothing; shown again, the sound
-  // resumes first and the picture goes on once it plays, so the two stay in step.
-  let suspendedHidden = false;  // the page suspended the device when it was hidden
+  // Hidden, the page composes no frame and the song stops where it is: the worklet (or the
+  // ScriptProcessorNode) stops taking it at once, and once the device has played out what it
+  // holds (its latency), the audio context is suspended. Shown again, the context is resumed and
+  // picture and song go on at the same moment, so the sound stays as far behind the picture as
+  // the device's latency, as it was from the start (suspending at once would drop what the
+  // device holds and put the song ahead by that much).
+  let soundPaused = false;
+  let suspendTimer = 0;
+
+  function pauseSound(paused) {
+    soundPaused = paused;
+    if (worklet !== null) worklet.port.postMessage({ type: paused ? 'pause' : 'play' });
+  }
 
   function hide() {
     call(function (p) { p._webActivate(0); });
-    if (audio !== null && audio.state === 'running') {
-      suspendedHidden = true;
-      audio.suspend();
-    }
+    pauseSound(true);
+    if (audio === null) return;
+    const latency = (audio.baseLatency || 0) + (audio.outputLatency || 0);
+    clearTimeout(suspendTimer);
+    suspendTimer = setTimeout(function () {
+      if (document.hidden && audio.state === 'running') audio.suspend();
+    }, 1000 * latency + 50);
   }
 
   function show() {
+    clearTimeout(suspendTimer);
     let woken = false;
     const wake = function () {
-      if (woken) return;
+      if (woken || state !== 'running' || document.hidden) return;
       woken = true;
-      if (state === 'running' && !document.hidden) call(function (p) { p._webActivate(1); });
+      pauseSound(false);
+      call(function (p) { p._webActivate(1); });
     };
-    if (!suspendedHidden) {
+    if (audio !== null && audio.state === 'suspended') {
+      audio.resume().then(wake, wake);
+      setTimeout(wake, 1000);  // a device that does not come back does not hold the picture
+    } else {
       wake();
-      return;
     }
-    suspendedHidden = false;
-    audio.resume().then(wake, wake);
-    setTimeout(wake, 1000);  // a device that does not come back does not hold the picture
   }
 
   // --- Input ---

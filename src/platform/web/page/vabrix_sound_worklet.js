@@ -4,6 +4,7 @@
 // the page after every few blocks how far it has played so the page keeps it fed.
 //
 // Page to worklet: {type: 'chunk', samples: Int16Array, channels: 1 or 2}, queued;
+//                  {type: 'pause'} and {type: 'play'}: silence without taking the song, and on;
 //                  {type: 'clear', run: N}, drops what is queued (the run has ended) and
 //                  counts anew for run N.
 // Worklet to page: {run, played, starved, output}: song frames played in this run, device
@@ -25,6 +26,7 @@ class VabrixSound extends AudioWorkletProcessor {
     this.played = 0;       // song frames of this run whose chunk has been played through
     this.starved = 0;
     this.streaming = false;  // a chunk has come since the last clear
+    this.paused = false;
     this.run = 0;
     this.sinceReport = 0;
     this.captureLeft = this.captureFrames;
@@ -45,6 +47,8 @@ class VabrixSound extends AudioWorkletProcessor {
       }
       this.chunks.push({ left: left, right: right });
       this.streaming = true;
+    } else if (message.type === 'pause' || message.type === 'play') {
+      this.paused = message.type === 'pause';
     } else if (message.type === 'clear') {
       this.chunks = [];
       this.position = 0;
@@ -94,13 +98,13 @@ class VabrixSound extends AudioWorkletProcessor {
     const out = [output[0], output[output.length > 1 ? 1 : 0]];
     const frames = out[0].length;
     let f = 0;
-    while (f < frames && this.chunks.length > 0 && this.frameInto(out, f)) ++f;
+    while (!this.paused && f < frames && this.chunks.length > 0 && this.frameInto(out, f)) ++f;
     if (f < frames) {
       out[0].fill(0, f);
       out[1].fill(0, f);
-      if (this.streaming) this.starved += frames - f;
+      if (this.streaming && !this.paused) this.starved += frames - f;
     }
-    if (this.streaming && this.captureLeft > 0) {
+    if (this.streaming && !this.paused && this.captureLeft > 0) {
       const taken = Math.min(frames, this.captureLeft);
       this.captured.push(out[0].slice(0, taken));
       this.captureLeft -= taken;
