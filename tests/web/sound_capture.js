@@ -4,12 +4,14 @@
 // Prints how much of the song came out sample for sample, every gap (a stretch of silence where
 // the song is not silent, or a jump in the song) and the worklet's own count of frames it
 // played as silence. A measurement for the notes, not a test: it runs on a real clock.
-// Usage: node sound_capture.js URL SECONDS SONG.wav RAW_FILE
+// With `hide` the page is hidden from 5 s to 8 s (as another tab hides it).
+// Usage: node sound_capture.js URL SECONDS SONG.wav RAW_FILE [hide]
 'use strict';
 const fs = require('fs');
 const { chromium } = require('playwright-core');
 
-const [url, secondsArg, wavFile, rawFile] = process.argv.slice(2);
+const [url, secondsArg, wavFile, rawFile, hideArg] = process.argv.slice(2);
+const hide = hideArg === 'hide';
 const seconds = Number(secondsArg);
 const kSongRate = 44100;
 
@@ -133,7 +135,21 @@ function analyse(song, capture, starved, played) {
     await page.waitForFunction(() => document.body.dataset.state === 'running');
     console.log('capture: sound through the ' + await page.evaluate(() => vabrixTest.soundPath()) +
                 ' at ' + await page.evaluate(() => vabrixTest.sampleRate()) + ' Hz for ' + seconds + ' s');
-    await page.waitForTimeout(seconds * 1000);
+    if (hide) {
+      // Hidden for 3 s after 5 s: the capture should get 3 s of silence and lose none of the song.
+      await page.waitForTimeout(5000);
+      const setHidden = (h) => page.evaluate((hidden) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, h);
+      await setHidden(true);
+      await page.waitForTimeout(3000);
+      await setHidden(false);
+      console.log('capture: the page was hidden from 5 s to 8 s');
+      await page.waitForTimeout((seconds - 8) * 1000);
+    } else {
+      await page.waitForTimeout(seconds * 1000);
+    }
     const [starved, played, frames] = await page.evaluate(() => [vabrixTest.soundStarved(),
       vabrixTest.soundPlayed(), Number(document.getElementById('screen').dataset.frames)]);
     console.log('capture: ' + frames + ' frames composed meanwhile');

@@ -2,14 +2,22 @@
 # Captures the browser page's sound from a real audio output while two busy loops load the
 # machine, and compares it with vabrix-render's song (sound_capture.js): a measurement for the
 # notes, not a test.
-# Usage: sound_capture.sh BUILD_DIR PAGE_DIR [SECONDS] [--no-load]
+# Usage: sound_capture.sh BUILD_DIR PAGE_DIR [SECONDS] [--no-load] [--hide]
+#   (--hide: the page is hidden from 5 s to 8 s; SECONDS at least 10 then)
 # Needs pulseaudio (scripts/setup.sh --windows installs it), Xvfb, chromium, node and the driver.
 set -euo pipefail
 build=${1:?build folder}
 site=${2:?page folder}
-seconds=${3:-20}
+seconds=20
 load=1
-[ "${4:-}" = --no-load ] && load=0
+hide=
+for arg in "${@:3}"; do
+  case "$arg" in
+    --no-load) load=0 ;;
+    --hide) hide=hide ;;
+    *) seconds=$arg ;;
+  esac
+done
 here=$(cd "$(dirname "$0")" && pwd)
 render="$build/src/render/vabrix-render"
 for tool in /usr/bin/chromium node python3 pulseaudio xvfb-run; do
@@ -58,4 +66,4 @@ if [ "$load" = 1 ]; then
 fi
 PULSE_LATENCY_MSEC=${PULSE_LATENCY_MSEC-300} PULSE_SERVER=unix:$work/pulse.sock NODE_PATH="$here/node_modules" \
   xvfb-run -a -s "-screen 0 1280x720x24" \
-  node "$here/sound_capture.js" "http://127.0.0.1:$port/" "$seconds" "$work/song.wav" "$work/capture.raw"
+  node "$here/sound_capture.js" "http://127.0.0.1:$port/" "$seconds" "$work/song.wav" "$work/capture.raw" $hide
