@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// The intro's amplification, kept for its own song so that its sound stays exact.
-inline constexpr uint32_t kIntroAmplification = 7;
+#include "shell/intro_song.h"  // kIntroAmplification, for the intro's own song
 
 struct RenderOptions {
   // What to make.
