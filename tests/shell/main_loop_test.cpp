@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "display/display_state.h"
 #include "display/info_font.h"
+#include "display/number_format.h"
 #include "intro/composer.h"
 #include "intro/frame.h"
 #include "music/module.h"
@@ -165,6 +168,17 @@ TEST_F(MainLoopTest, EachRefreshComposesTheFramesDueAndPresentsTheLast) {
   EXPECT_NE(shown[4], shown[3]);
   EXPECT_EQ(shown[5], shown[4]);
   EXPECT_EQ(s.verticalBlanks, 8);  // every refresh waited for, also those with nothing new
+}
+
+// The status line's figure is the frames composed per second, not the refreshes: three frames at
+// each of 20 refreshes a second read 60 (the figure shows the rate plus one).
+TEST_F(MainLoopTest, TheStatusFigureCountsComposedFrames) {
+  fake::State& s = fake::state();
+  s.framesDue = std::deque<uint32_t>(60, 3);
+  s.onPresent = [&] { s.time += 50; };
+  atFrame(45, [] { fake::post(WM_KEYDOWN, VK_ESCAPE); });
+  runIntroToExit();
+  EXPECT_EQ(std::string(DigitBuffer, 10), "0000000061");
 }
 
 // An exit request during a catch-up: the first frame composed makes it final, no more are
