@@ -369,8 +369,13 @@ async function fromDisk(context) {
   await page.waitForTimeout(500);
   check(await state(page) === 'file', 'opened from disk the page does not try to load');
   const text = await visibleText(page, 'file');
-  check(text.includes('served over HTTP') && text.includes('scripts/run.sh --web') &&
-        !text.trim().includes('\n'), 'and says in one line how to serve it (' + text.trim() + ')');
+  const lines = await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector('#file > div'));
+    return new Set(Array.from(range.getClientRects()).map((r) => Math.round(r.top))).size;
+  });
+  check(text.includes('served over HTTP') && text.includes('scripts/run.sh --web') && lines === 1,
+        'and says in one line how to serve it (' + text.trim() + ', ' + lines + ' line(s))');
   check(await visibleText(page, 'loading') === '', 'instead of "loading ..."');
   await page.close();
 }
