@@ -40,9 +40,9 @@ uint64_t framePacingUpcomingRefresh(const FramePacing& pacing, uint64_t now);
 
 // Advances the schedule by one refresh and returns the start of that refresh. The first call
 // starts the schedule at now; a call more than one refresh late starts it again at now, so a
-// stall is not made up for by a burst of frames. Consecutive starts are exactly one period apart
-// on average (the fraction of a microsecond is carried), so the frames per second equal the
-// refresh rate.
+// stall is not made up for by a burst of presents. Consecutive starts are exactly one period
+// apart on average (the fraction of a microsecond is carried), so the presents per second equal
+// the refresh rate.
 uint64_t framePacingNextRefresh(FramePacing& pacing, uint64_t now);
 
 // Whether a driver call, from when it was issued to when it returned, plainly waited for the

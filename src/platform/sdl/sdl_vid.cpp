@@ -101,26 +101,42 @@ void releaseTextures() {
   display.texture = nullptr;
 }
 
-// The picture enlarged by the whole multiple with nearest neighbour, in a texture that the final
-// copy filters linearly; null where the renderer has no render targets (the picture is then
-// filtered from its own size).
+// The picture enlarged by the whole multiple with nearest neighbour (each pixel repeated across
+// and each row down, here rather than by the renderer: a pass of its own costs a renderer that
+// draws in software more), in a texture that the final copy filters linearly; null for a multiple
+// of 1 (the picture is then filtered from its own texture) or when the texture cannot be made.
 SDL_Texture* enlargedPicture(int scale) {
-  if (!SDL_RenderTargetSupported(display.renderer)) return nullptr;
+  if (scale < 2) return nullptr;
   if (display.enlargedScale != scale) {
     if (display.enlarged != nullptr) SDL_DestroyTexture(display.enlarged);
     display.enlarged =
-        SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+        SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                           display.width * scale, display.height * scale);
     display.enlargedScale = display.enlarged != nullptr ? scale : 0;
     if (display.enlarged == nullptr) return nullptr;
     SDL_SetTextureScaleMode(display.enlarged, SDL_ScaleModeLinear);
     display.fresh = true;
   }
-  if (display.fresh) {
-    SDL_SetRenderTarget(display.renderer, display.enlarged);
-    SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
-    SDL_SetRenderTarget(display.renderer, nullptr);
+  if (!display.fresh) return display.enlarged;
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(display.enlarged, nullptr, &locked, &pitch) != 0) return nullptr;
+  const int bytes = display.bytesPerPixel;
+  const size_t rowBytes = static_cast<size_t>(display.width) * static_cast<size_t>(scale) * 4;
+  uint8_t* out = static_cast<uint8_t*>(locked);
+  const uint8_t* in = display.pixels.data();
+  for (int y = 0; y < display.height; ++y) {
+    uint32_t* wide = reinterpret_cast<uint32_t*>(out);
+    for (int x = 0; x < display.width; ++x, in += bytes) {
+      // Blue, green, red in memory, as the frame holds them.
+      const uint32_t pixel =
+          in[0] | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16;
+      for (int k = 0; k < scale; ++k) *wide++ = pixel;
+    }
+    for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch, out, rowBytes);
+    out += static_cast<ptrdiff_t>(pitch) * scale;
   }
+  SDL_UnlockTexture(display.enlarged);
   return display.enlarged;
 }
 
