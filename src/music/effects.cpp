@@ -482,7 +482,7 @@ void noteCutCountdown(Channel& channel, uint8_t) {
 
 // The sample from its start, with the instrument's envelopes, fadeout and auto-vibrato.
 void retrigger(Channel& channel) {
-  if (channel.sample == nullptr) return;
+  if (channel.sample == nullptr || channel.instrument == nullptr) return;
   channel.position = channel.sample->start;
   channel.positionFrac = 0;
   channel.flags |= ChannelFlag::kActive;
@@ -550,7 +550,7 @@ void multiRetrigStep(Channel& channel, uint8_t parameter) {
       break;
   }
   storeVolume(channel, volume);
-  if (channel.sample == nullptr) return;
+  if (channel.sample == nullptr || channel.instrument == nullptr) return;
   channel.position = channel.sample->start;
   channel.positionFrac = 0;
   channel.flags |= ChannelFlag::kActive;

@@ -348,6 +348,8 @@ int32_t convertInstruments(XmReader& reader, uint64_t offset, const InstrumentSu
     Instrument& ins = module.instrumentBlock[i];
     std::memset(&ins, 0, sizeof ins);
     std::memset(ins.noteSamples, kNoSample, sizeof ins.noteSamples);
+    // An instrument without samples is a whole record too: its auto-vibrato reads a waveform.
+    ins.vibratoWaveform = module.waveformTables[0];
   }
   const uint32_t size = sampleBlockSize(survey);
   uint8_t* block = size == 0 ? nullptr : static_cast<uint8_t*>(sysAllocBlock(size));

@@ -214,6 +214,22 @@ Song amigaSong() {
   return song;
 }
 
+Song samplelessRetriggerSong() {
+  Song song = oneVoiceSong(16);
+  song.title = "sampleless retrigger";
+  song.instruments[0].autoVibrato(kSine, 0, 8, 16);
+  song.addInstrument("no samples");
+  song.addInstrument("empty sample").addSample(Sample::eightBit({}));
+  Pattern& p = song.patterns[0];
+  for (int row = 0; row <= 8; row += 2) p.at(row, 0) = {note("C-4"), 1};
+  p.at(1, 0) = {note("C-4"), 2, 0, 0x0E, 0x91};
+  p.at(3, 0) = {note("C-4"), 2, 0, 0x1B, 0x01};
+  p.at(5, 0) = {note("C-4"), 4, 0, 0x0E, 0x91};
+  p.at(7, 0) = {note("C-4"), 3, 0, 0x0E, 0x92};
+  p.at(9, 0) = {0, 2, 0, 0x0E, 0x91};
+  return song;
+}
+
 std::vector<std::pair<std::string, Song>> craftedSongs() {
   return {
       {"envelope_loop.xm", envelopeLoopSong()},
@@ -232,6 +248,7 @@ std::vector<std::pair<std::string, Song>> craftedSongs() {
       {"tremor.xm", tremorSong()},
       {"waveform_finetune_glissando.xm", waveformFinetuneGlissandoSong()},
       {"amiga_periods.xm", amigaSong()},
+      {"sampleless_retrigger.xm", samplelessRetriggerSong()},
   };
 }
 

@@ -83,6 +83,17 @@ Song waveformFinetuneGlissandoSong();
 // rows 12 to 15 (C-4 on row 12, G-4 with 310 on row 13); vibrato 48F on rows 16 to 19.
 Song amigaSong();
 
+// ---- Notes that find no sample ----
+
+// Instrument 1 the square with a sine auto-vibrato (depth 8, rate 16); instrument 2 without
+// samples; instrument 3 with one sample of length 0; no instrument 4. Speed 6:
+//   rows 0, 2, 4, 6, 8: C-4 on instrument 1 (the note sounds);
+//   row 1: C-4 on instrument 2 with E91; row 3: C-4 on instrument 2 with R01;
+//   row 5: C-4 on instrument 4 with E91; row 7: C-4 on instrument 3 with E92;
+//   row 9: instrument 2 alone with E91 (the note of row 8 plays on).
+// Each note that finds no sample falls silent, and its retriggers keep it so.
+Song samplelessRetriggerSong();
+
 // Every crafted song with a file name.
 std::vector<std::pair<std::string, Song>> craftedSongs();
 
