@@ -129,8 +129,7 @@ SampleHeader readSampleHeader(XmReader& reader, uint64_t offset, uint32_t header
   return s;
 }
 
-// Sample values reserved for a sample, its guard included; a ping-pong sample gets 2 more than it
-// uses.
+// Sample values reserved for a sample, its guard included.
 uint64_t reservedSampleValues(const SampleHeader& s) {
   switch (s.loop) {
     case LoopKind::kForward:
@@ -284,10 +283,11 @@ int16_t* convertSample(XmReader& reader, const SampleHeader& s, uint64_t dataOff
       *out = start[s.loopStart];
       break;
     case LoopKind::kPingPong:
-      // The loop backwards without its two end frames, so that the frame after the unrolled
-      // loop is the loop's first frame again.
-      for (uint32_t i = s.loopStart + s.loopLength - 2; i > s.loopStart; --i) *out++ = start[i];
-      record.loopLength = 2 * s.loopLength - 2;
+      // The loop forwards, then backwards with both its end values: each end value plays twice
+      // in a cycle of twice the loop's length, as XM songs expect (a loop of P values repeats
+      // every 2P), and the value after the unrolled loop is the loop's first one again.
+      for (uint32_t i = s.loopStart + s.loopLength; i-- > s.loopStart;) *out++ = start[i];
+      record.loopLength = 2 * s.loopLength;
       *out = start[s.loopStart];
       break;
   }

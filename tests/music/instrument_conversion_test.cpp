@@ -187,19 +187,20 @@ TEST_F(InstrumentConversionTest, DecodesAndUnrollsSamples) {
       {"one-shot", xmw::Sample::eightBit(numbered(3)), frames({1, 2, 3, 3}), 3, false, 0},
       {"forward loop", xmw::Sample::eightBit(numbered(10)).loopForward(2, 3),
        frames({1, 2, 3, 4, 5, 3}), 5, true, 3},
+      // A ping-pong loop of P values is unrolled to 2P, each end value twice.
       {"ping-pong from 0", xmw::Sample::eightBit(numbered(10)).loopPingPong(0, 4),
-       frames({1, 2, 3, 4, 3, 2, 1}), 6, true, 6},
+       frames({1, 2, 3, 4, 4, 3, 2, 1, 1}), 8, true, 8},
       {"ping-pong from 2", xmw::Sample::eightBit(numbered(10)).loopPingPong(2, 3),
-       frames({1, 2, 3, 4, 5, 4, 3}), 6, true, 4},
-      {"ping-pong of 2 frames", xmw::Sample::eightBit(numbered(4)).loopPingPong(1, 2),
-       frames({1, 2, 3, 2}), 3, true, 2},
+       frames({1, 2, 3, 4, 5, 5, 4, 3, 3}), 8, true, 6},
+      {"ping-pong of 2 sample values", xmw::Sample::eightBit(numbered(4)).loopPingPong(1, 2),
+       frames({1, 2, 3, 3, 2, 2}), 5, true, 4},
       {"loop type 3 is ping-pong",
        [] {
          xmw::Sample s = xmw::Sample::eightBit(numbered(10)).loopPingPong(0, 4);
          s.loop = static_cast<xmw::Loop>(3);
          return s;
        }(),
-       frames({1, 2, 3, 4, 3, 2, 1}), 6, true, 6},
+       frames({1, 2, 3, 4, 4, 3, 2, 1, 1}), 8, true, 8},
       {"loop past the end is cut", xmw::Sample::eightBit(numbered(6)).loopForward(4, 10),
        frames({1, 2, 3, 4, 5, 6, 5}), 6, true, 2},
       {"loop starting past the end: one-shot", xmw::Sample::eightBit(numbered(3)).loopForward(3, 2),

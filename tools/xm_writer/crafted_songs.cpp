@@ -230,6 +230,34 @@ Song samplelessRetriggerSong() {
   return song;
 }
 
+Song pingPongLoopSong() {
+  Song song = oneVoiceSong(32);
+  song.title = "ping-pong loop";
+  std::vector<int16_t> ramp(16);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(-24000 + 3000 * int(i));
+  Sample sample = Sample::sixteen(ramp);
+  sample.loopPingPong(0, 16).withVolume(64).withPanning(128);
+  song.instruments[0].samples[0] = sample;
+  song.patterns[0].at(0, 0) = {note("C-4"), 1};
+  return song;
+}
+
+Song multiRetrigVolumeColumnSong() {
+  Song song = oneVoiceSong(8);
+  song.title = "Rxy, volume column";
+  std::vector<int16_t> burst(64);
+  for (size_t i = 0; i < burst.size(); ++i) burst[i] = i % 8 < 4 ? 100 : -100;
+  Sample sample = Sample::eightBit(burst);
+  sample.withVolume(64).withPanning(128);
+  song.instruments[0].samples[0] = sample;
+  Pattern& p = song.patterns[0];
+  p.at(0, 0) = {note("C-4"), 1, 0, 0x1B, 0x03};
+  p.at(1, 0) = {0, 0, 0, 0x1B, 0x00};
+  p.at(2, 0) = {note("C-4"), 1, 0x50, 0x1B, 0x03};
+  p.at(3, 0) = {0, 0, 0, 0x1B, 0x00};
+  return song;
+}
+
 std::vector<std::pair<std::string, Song>> craftedSongs() {
   return {
       {"envelope_loop.xm", envelopeLoopSong()},
@@ -249,6 +277,8 @@ std::vector<std::pair<std::string, Song>> craftedSongs() {
       {"waveform_finetune_glissando.xm", waveformFinetuneGlissandoSong()},
       {"amiga_periods.xm", amigaSong()},
       {"sampleless_retrigger.xm", samplelessRetriggerSong()},
+      {"ping_pong_loop.xm", pingPongLoopSong()},
+      {"multi_retrig_volume_column.xm", multiRetrigVolumeColumnSong()},
   };
 }
 
