@@ -45,7 +45,8 @@ constexpr Message kMessages[] = {
      "instruments %r: headers cut or missing (the file ends at byte %o); silent"},
     {"instrument %i, sample %q: header cut (the file ends at byte %o); silent",
      "instrument %i, samples %q: headers cut (the file ends at byte %o); silent"},
-    {"instrument %i, sample %s: data ends %v bytes early; sample shortened to %l frames", nullptr},
+    {"instrument %i, sample %s: data ends %v bytes early; sample shortened to %l sample values",
+     nullptr},
 };
 static_assert(sizeof kMessages / sizeof kMessages[0] == static_cast<size_t>(LoadIssue::kCount));
 

@@ -29,7 +29,7 @@ enum class LoadIssue : uint8_t {
   kPatternDataShort,    // index: pattern; value: bytes missing
   kInstrumentsMissing,  // index..last: instruments whose header lies past the end or is cut
   kSampleHeadersCut,    // index: instrument; sample..last: samples whose header is cut
-  kSampleDataShort,     // index: instrument; sample; value: bytes missing; limit: frames kept
+  kSampleDataShort,  // index: instrument; sample; value: bytes missing; limit: sample values kept
   kCount
 };
 

@@ -485,9 +485,10 @@ TEST_F(XmLoaderTest, DamagedSongsAreRefusedOrPlayedWithExactMessages) {
       [&](auto& b) { xmw::put16(b, layout.instrumentOffsets[5] + 27, 5); }, 0,
       "warning: instrument 6, samples 0 to 4: headers cut (the file ends at byte " + end +
           "); silent\n");
-  altered("cut inside sample data", cut(lastSample + 40), 0,
-          "warning: instrument 6, sample 0: data ends 65 bytes early; sample shortened to 40 "
-          "frames\n");
+  altered(
+      "cut inside sample data", cut(lastSample + 40), 0,
+      "warning: instrument 6, sample 0: data ends 65 bytes early; sample shortened to 40 sample "
+      "values\n");
   altered(
       "last byte of an empty last instrument cut",
       [&](auto& b) {
