@@ -248,13 +248,14 @@ class SoundCompareCommand(unittest.TestCase):
 
     def test_verdicts(self):
         lossy = capture_with([(1.0, "silence", 0.5), (2.2, "lost", 0.3)])
-        other = array.array("h", [0] * seconds(0.4)) + OTHER[:seconds(2.8)]
+        other = array.array("h", [0] * seconds(0.4)) + OTHER[:seconds(1.6)]
         cases = [  # capture, options, exit code, words in the output
             (capture_with([]), ["--exact", "--min-seconds", "2.5"], 0, "the capture is the song"),
             (lossy, ["--exact", "--min-seconds", "2"], 0, "dropouts 2"),
             (lossy, ["--min-seconds", "3"], 1, "less than 3"),
             (capture_with([], scale=0.25), ["--ratio", "0.5", "2"], 1, "is outside 0.5 to 2"),
-            (capture_with([], scale=0.25, noise=50), ["--exact"], 1, "matched_seconds 0.00"),
+            (capture_with([], scale=0.25, noise=50)[:seconds(1.5)], ["--exact"], 1,
+             "matched_seconds 0.00"),
             (other, [], 1, "is not the song"),
         ]
         for capture, options, code, words in cases:
