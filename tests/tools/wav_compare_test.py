@@ -79,7 +79,8 @@ OTHER = song(2, 4.0)
 def capture_with(faults, scale=1.0, noise=0):
     """A capture of REFERENCE: 0.4 s of device silence, then the song with `faults` applied, a
     list of (at_seconds, kind, seconds): 'silence' inserted, 'lost' (the song jumps ahead),
-    'repeat' (the last `seconds` played again); then 0.3 s of silence."""
+    'repeat' (the last `seconds` played again), 'click' (loud noise in place of the song);
+    then 0.3 s of silence."""
     rng = random.Random(7)
     out = array.array("h", [0] * seconds(0.4))
     pos = 0
@@ -93,6 +94,9 @@ def capture_with(faults, scale=1.0, noise=0):
             pos += seconds(length)
         elif kind == "repeat":
             out.extend(REFERENCE[pos - seconds(length):pos])
+        elif kind == "click":  # a loud burst of noise in place of the song
+            out.extend(rng.randint(-25000, 25000) for _ in range(seconds(length)))
+            pos += seconds(length)
     out.extend(REFERENCE[pos:seconds(3.2)])
     out.extend([0] * seconds(0.3))
     if scale != 1.0 or noise:
@@ -198,6 +202,9 @@ class Aligning(unittest.TestCase):
             ([(1.0, "lost", 0.4)], 2, 1, "jump"),
             ([(1.5, "repeat", 0.7)], 2, 1, "repeat"),
             ([(0.9, "silence", 0.2), (2.0, "lost", 0.5)], 3, 2, "two"),
+            # Half a second from the click on correlates with the song as a whole, but the
+            # 50 ms block holding the click does not.
+            ([(1.5, "click", 0.001)], 2, 1, "click"),
         ]
         for faults, stretches, dropouts, name in cases:
             for exact in (True, False):
@@ -206,6 +213,8 @@ class Aligning(unittest.TestCase):
                     if name == "gap":
                         self.assertGreaterEqual(found.skipped, seconds(0.3))
                         self.assertLessEqual(found.skipped, seconds(0.3) + 2 * wc.BLOCK)
+                        self.assertLessEqual(found.unmatched, 2 * wc.BLOCK)
+                    if name == "click":
                         self.assertLessEqual(found.unmatched, 2 * wc.BLOCK)
                     if name == "repeat":
                         # After the repeat the song goes on from where it was, 0.7 s later.

@@ -292,8 +292,10 @@ def _place(capture, reference, at, hints, envelopes, exact, min_correlation):
         if start is None or start in tried:
             continue
         tried.add(start)
+        # The whole probe must match, and its first block, where the stretch begins.
         whole = reference[start:start + PROBE]
-        if len(whole) == PROBE and _matches(probe, whole, exact, min_correlation):
+        if (len(whole) == PROBE and _matches(probe[:BLOCK], whole[:BLOCK], exact, min_correlation)
+                and _matches(probe, whole, exact, min_correlation)):
             return start - at
     return None
 
