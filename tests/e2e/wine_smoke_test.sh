@@ -191,9 +191,9 @@ check_rate() {
   local name=$1 figures
   if figures=$(python3 "$root/tests/e2e/frame_trace_rate.py" "$work/$name.frames" --skip 0.5 \
                  --seconds 5 --min 20 --max 70 --refresh-max 70 2>&1); then
-    pass "$name: paced by the refresh ($(echo "$figures" | paste -sd ';' | sed 's/;/; /g'))"
+    pass "$name: paced by the refresh ($(echo "$figures" | paste -sd '|' | sed 's/|/; /g'))"
   else
-    fail "$name: not paced by the refresh: $(echo "$figures" | paste -sd ';' | sed 's/;/; /g')"
+    fail "$name: not paced by the refresh: $(echo "$figures" | paste -sd '|' | sed 's/|/; /g')"
   fi
 }
 
