@@ -62,8 +62,14 @@ int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options) {
   if ((options & OpenOption::kStereo) != 0) module.playerFlags |= PlayerFlag::kStereo;
   if ((options & OpenOption::k16Bit) != 0) module.playerFlags |= PlayerFlag::k16Bit;
   const SoundFormat format = outputFormat(rate, options);
-  const uint32_t bufferBytes =
+  uint32_t bufferBytes =
       (options & OpenOption::kLongBuffer) != 0 ? format.bytesPerSecond * 2 : format.bytesPerSecond;
+  if ((options & (OpenOption::kLongBuffer | OpenOption::kShortBuffer)) ==
+      OpenOption::kShortBuffer) {
+    // An even number of frames, so that the halves hold whole frames.
+    const uint32_t frames = rate / 4 > kShortBufferLeastFrames ? rate / 4 : kShortBufferLeastFrames;
+    bufferBytes = (frames & ~1u) * format.blockAlign;
+  }
   const uint32_t halfBufferBytes = bufferBytes / 2;
 
   if (stream.primaryBuffer != nullptr && sndSetFormat(stream.primaryBuffer, format) != 0) {

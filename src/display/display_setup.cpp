@@ -1,15 +1,8 @@
-// Display set-up: exclusive full screen, the first accepted mode of the table, the primary
-// surface, the song, the intro and the info bar's geometry.
-#include "audio/song_output.h"
+// Display set-up: exclusive full screen, the first accepted mode of the table, the mode text,
+// the primary surface; and the info bar's byte geometry once the intro has chosen its depth.
 #include "display/display_state.h"
 #include "display/info_bar.h"
-#include "display/info_font.h"
 #include "display/number_format.h"
-#include "embedded/embedded_assets.h"
-#include "intro/composer.h"
-#include "intro/frame.h"
-#include "music/player.h"
-#include "platform/sys.h"
 #include "platform/vid.h"
 #include "platform/win.h"
 #include "shell/shell_state.h"
@@ -22,10 +15,6 @@ const ModeEntry kModeTable[5] = {
 
 namespace {
 
-constexpr uint32_t kOutputRate = 44100;
-constexpr uint32_t kOpenOptions =
-    0x36;  // mono, 16-bit, two-second buffer, high priority, keep song
-constexpr uint32_t kAmplification = 7;
 constexpr int kModeTextStart = 6;
 
 // All-zero entries for an 8-bit mode's palette.
@@ -93,15 +82,10 @@ void setUpDisplay() {
   }
   winSetFocus(shellState.window);
   winHideCursor();
-  if (shellState.noSound != 1) {
-    buildPlayerTables();
-    openSong(kSongXm, kSongXmSize, nullptr, shellState.window, kOutputRate, kOpenOptions,
-             kAmplification);
-  }
-  initIntro();
-  displayState.bytesPerPixel = bytesPerPixelForDepth(frameInfo.depth);
-  displayState.bandBytes = displayState.bytesPerPixel * frameInfo.visibleWidth;
-  displayState.rowStride = displayState.bytesPerPixel * frameInfo.pitchWidth;
-  expandInfoFont();
-  sysRaiseThreadPriority();
+}
+
+void setUpInfoBarGeometry(int32_t frameDepth, int32_t visibleWidth, int32_t pitchWidth) {
+  displayState.bytesPerPixel = bytesPerPixelForDepth(frameDepth);
+  displayState.bandBytes = displayState.bytesPerPixel * visibleWidth;
+  displayState.rowStride = displayState.bytesPerPixel * pitchWidth;
 }

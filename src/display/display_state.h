@@ -40,8 +40,14 @@ extern DisplayState displayState;
 // their initial state.
 void resetDisplayState();
 
-// Takes the display, loads the song, initialises the intro; ends the process on failure.
+// Takes the display: display object, cooperative level, the first accepted mode of kModeTable,
+// the mode text, the cleared primary surface (and an 8-bit mode's palette), focus and a hidden
+// pointer. Ends the process with a message box on failure.
 void setUpDisplay();
+
+// The info bar's byte geometry (bytesPerPixel, bandBytes, rowStride) from the intro's frame: its
+// depth and its widths in pixels.
+void setUpInfoBarGeometry(int32_t frameDepth, int32_t visibleWidth, int32_t pitchWidth);
 
 // Shows the finished BackBuffer: restore, measure, vertical blank, lock, copy, unlock.
 void presentFrame();

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "display/display_state.h"
 #include "display/info_bar.h"
 #include "intro/frame.h"
 #include "intro/layers.h"
@@ -16,15 +15,14 @@ alignas(16) uint8_t BackBuffer[kBackBufferBytes];
 FrameInfo frameInfo;
 MotionState motionState;
 
-void initIntro() {
+void initIntro(uint32_t displayDepth) {
   frameInfo.buffer = BackBuffer;
   frameInfo.startOffset = 0;
   frameInfo.pitchWidth = kFrameWidth;
   frameInfo.visibleWidth = kFrameWidth;
   frameInfo.height = kFrameHeight;
   // A 16-bit display is treated exactly like a 24-bit one by the whole intro.
-  frameInfo.depth =
-      displayState.modeDepth == 16 ? 24 : static_cast<int32_t>(displayState.modeDepth);
+  frameInfo.depth = displayDepth == 16 ? 24 : static_cast<int32_t>(displayDepth);
   frameInfo.inkColour = 1;
   frameInfo.paperColour = 255;
 

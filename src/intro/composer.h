@@ -6,9 +6,9 @@
 // The relief picture shown, 0 to 15; advanced once per composed frame.
 extern int32_t bumpFrame;
 
-// Fills FrameInfo for the display's depth and runs every precalculation; once, during display
-// set-up.
-void initIntro();
+// Fills FrameInfo for the display's depth in bits per pixel (a 16-bit display is drawn as a
+// 24-bit one) and runs every precalculation; once, during start-up after the display is set up.
+void initIntro(uint32_t displayDepth);
 
 // Decodes the pictures and builds the relief maps, palettes and multiply table for
 // frameInfo.depth; part of initIntro.

@@ -27,7 +27,14 @@ inline constexpr uint32_t k16Bit = 0x02;
 inline constexpr uint32_t kLongBuffer = 0x04;
 inline constexpr uint32_t kHighPriority = 0x10;
 inline constexpr uint32_t kKeepSong = 0x20;
+// A quarter-second buffer (at least kShortBufferLeastFrames), so that a live player's changes
+// are heard sooner; without it and kLongBuffer the buffer holds one second.
+inline constexpr uint32_t kShortBuffer = 0x40;
 }  // namespace OpenOption
+
+// The short buffer's least frames: each half then outlasts two of a device's usual 1024-frame
+// pulls.
+inline constexpr uint32_t kShortBufferLeastFrames = 4096;
 
 // Handler indices: what the loader stores in a cell's effect columns, and the index into
 // rowStartHandlers and tickHandlers. Indices without a name are never produced by the loader.

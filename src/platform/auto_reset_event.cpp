@@ -53,4 +53,17 @@ void close(EventHandle event) {
   delete event;
 }
 
+bool signalReached(void*, const SoundNotifyPosition& notification) {
+  signal(notification.event);
+  return true;
+}
+
 }  // namespace events
+
+void sndSignalEvent(EventHandle event) {
+  events::signal(event);
+}
+
+void sndResetEvent(EventHandle event) {
+  events::reset(event);
+}

@@ -1,5 +1,7 @@
 // Auto-reset events on one mutex and condition variable, for the backends whose system offers
-// no such events (sdl, memory, fake). They implement the event operations of platform/snd.h.
+// no such events (sdl, memory, fake). sndSignalEvent and sndResetEvent are these events' own
+// (auto_reset_event.cpp); each backend's sndCreateEvent, sndWaitForEither and sndCloseEvent hand
+// on to them (the memory backend's after asking its instrument).
 #pragma once
 
 #include <cstdint>
@@ -26,5 +28,9 @@ uint32_t waitForEither(const EventHandle events[2]);
 
 // Deletes the event; null is ignored.
 void close(EventHandle event);
+
+// A looping buffer's report of a notification reached (platform/looping_buffer.h): signals its
+// event and goes on.
+bool signalReached(void* context, const SoundNotifyPosition& notification);
 
 }  // namespace events

@@ -1,16 +1,21 @@
 // vabrix-render's input reader, safe outputs and load messages.
 #include "render/render_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "music/load_report.h"
+#include "render/render_stop.h"
 
 namespace {
 
@@ -28,6 +33,11 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 const char* kindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "is a folder";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
@@ -37,9 +47,80 @@ const char* kindOf(mode_t mode) {
   return "is not a regular file";
 }
 
-// The path itself, or for a symbolic link the file it names, so that a link is written
-// through rather than replaced.
-std::string resolved(const std::string& path) {
+std::string octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// The fault of a symbolic link that names nothing, or "" for any other path.
+std::string danglingLinkFault(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return "";
+  if (stat(path.c_str(), &st) == 0 || errno != ENOENT) return "";
+  char to[PATH_MAX];
+  const ssize_t length = readlink(path.c_str(), to, sizeof to - 1);
+  to[length < 0 ? 0 : length] = '\0';
+  return std::string("will not write it: it is a symbolic link to a missing file (") + to + ")";
+}
+
+// Whether an existing regular file (st) may be replaced by the user: "" or the fault.
+std::string replaceFault(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) {
+    return "will not replace it: it is read-only (mode " + octal(st.st_mode) + ")";
+  }
+  if (access(path.c_str(), W_OK) != 0) {
+    return std::string("will not replace it: ") + std::strerror(errno);
+  }
+  return "";
+}
+
+// Whether this program may make files in the folder: "" or the fault.
+std::string folderFault(const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return "its folder " + folder + " does not exist";
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "cannot write in its folder " + folder + ": " + std::strerror(errno);
+  }
+  return "";
+}
+
+// The temporary name for `name` in `folder`: ".NAME.partial-XXXXXX" plus the suffix, NAME
+// shortened so that the whole stays within the file system's longest name.
+std::string temporaryPattern(const std::string& folder, const std::string& name,
+                             const std::string& suffix) {
+  const long most = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t longest = most > 0 ? static_cast<size_t>(most) : 255;
+  const std::string tail = ".partial-XXXXXX" + suffix;
+  const size_t room = longest > tail.size() + 1 ? longest - tail.size() - 1 : 0;
+  return folder + "/." + name.substr(0, room) + tail;
+}
+
+// Removes a folder of this program's own and the files in it (it holds no folders).
+void removeFolder(const std::string& path) {
+  if (DIR* dir = opendir(path.c_str())) {
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) ::unlink((path + "/" + name).c_str());
+  }
+  ::rmdir(path.c_str());
+}
+
+mode_t newFileMode(mode_t mode) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mode & ~mask;
+}
+
+}  // namespace
+
+std::string resolvedPath(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);
   if (real == nullptr) return path;
   std::string result = real;
@@ -47,9 +128,8 @@ std::string resolved(const std::string& path) {
   return result;
 }
 
-}  // namespace
-
-bool readInput(const std::string& name, std::vector<uint8_t>& bytes, std::string& fault) {
+bool readInput(const std::string& name, std::vector<uint8_t>& bytes, std::string& fault,
+               FileIdentity* identity) {
   struct stat st {};
   if (stat(name.c_str(), &st) != 0) {
     fault = std::string("cannot open: ") + std::strerror(errno);
@@ -70,6 +150,11 @@ bool readInput(const std::string& name, std::vector<uint8_t>& bytes, std::string
     fault = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
+  if (identity != nullptr && fstat(fd, &st) == 0) {
+    identity->device = st.st_dev;
+    identity->inode = st.st_ino;
+    identity->known = true;
+  }
   bool ok = true;
   try {
     bytes.clear();
@@ -79,6 +164,11 @@ bool readInput(const std::string& name, std::vector<uint8_t>& bytes, std::string
         bytes.resize(std::min<size_t>(used * 2 + 65536, kLargestInput + 1));
       if (used > kLargestInput) {
         fault = "too large (more than " + std::to_string(limitMiB) + " MiB)";
+        ok = false;
+        break;
+      }
+      if (stopRequested()) {
+        fault = "reading stopped";
         ok = false;
         break;
       }
@@ -105,23 +195,26 @@ bool readInput(const std::string& name, std::vector<uint8_t>& bytes, std::string
   return ok;
 }
 
-bool checkOutputFile(const std::string& path, std::string& fault) {
+bool checkOutputFile(const std::string& path, std::string& fault, const FileIdentity* input) {
+  if (fault = danglingLinkFault(path); !fault.empty()) return false;
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
       fault = std::string("will not write it: it ") + kindOf(st.st_mode);
       return false;
     }
+    if (input != nullptr && input->known && input->device == st.st_dev &&
+        input->inode == st.st_ino) {
+      fault = "will not write it: it is the song being read";
+      return false;
+    }
+    if (fault = replaceFault(path, st); !fault.empty()) return false;
   } else if (errno != ENOENT) {
     fault = std::strerror(errno);
     return false;
   }
-  const std::string folder = folderOf(resolved(path));
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    fault = "its folder " + folder + " does not exist";
-    return false;
-  }
-  return true;
+  fault = folderFault(folderOf(resolvedPath(path)));
+  return fault.empty();
 }
 
 OutputFile::~OutputFile() {
@@ -130,11 +223,11 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::open(std::string& fault, const std::string& suffix) {
-  const std::string target = resolved(target_);
-  std::string pattern = folderOf(target) + "/." + baseOf(target) + ".partial-XXXXXX" + suffix;
+  const std::string target = resolvedPath(target_);
+  const std::string pattern = temporaryPattern(folderOf(target), baseOf(target), suffix);
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  fd_ = mkstemps(name.data(), static_cast<int>(suffix.size()));
+  fd_ = mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
   if (fd_ < 0) {
     fault = std::string("cannot create a file beside it: ") + std::strerror(errno);
     return false;
@@ -142,15 +235,7 @@ bool OutputFile::open(std::string& fault, const std::string& suffix) {
   temporary_ = name.data();
   // The permissions a new file would get (or those of the file it replaces).
   struct stat st {};
-  mode_t mode = 0666;
-  if (stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
-  }
-  fchmod(fd_, mode);
+  fchmod(fd_, stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : newFileMode(0666));
   block_.reserve(kBlockBytes);
   return true;
 }
@@ -195,7 +280,7 @@ bool OutputFile::commit(std::string& fault) {
     fault = fault_.empty() ? std::strerror(errno) : fault_;
     return false;
   }
-  if (::rename(temporary_.c_str(), resolved(target_).c_str()) != 0) {
+  if (::rename(temporary_.c_str(), resolvedPath(target_).c_str()) != 0) {
     fault = std::string("cannot move the finished file into place: ") + std::strerror(errno);
     return false;
   }
@@ -203,13 +288,51 @@ bool OutputFile::commit(std::string& fault) {
   return true;
 }
 
+TemporaryFolder::~TemporaryFolder() {
+  if (!path_.empty()) removeFolder(path_);
+}
+
+bool TemporaryFolder::create(const std::string& folder, const std::string& name,
+                             std::string& fault) {
+  const std::string pattern = temporaryPattern(folder, name, "");
+  std::vector<char> path(pattern.begin(), pattern.end());
+  path.push_back('\0');
+  if (mkdtemp(path.data()) == nullptr) {
+    fault =
+        std::string("cannot create a temporary folder in ") + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  path_ = path.data();
+  return true;
+}
+
+bool TemporaryFolder::createBeside(const std::string& target, std::string& fault) {
+  const std::string resolved = resolvedPath(target);
+  return create(folderOf(resolved), baseOf(resolved), fault);
+}
+
+bool placeFile(const std::string& finished, const std::string& target, std::string& fault) {
+  const std::string to = resolvedPath(target);
+  struct stat st {};
+  chmod(finished.c_str(), stat(to.c_str(), &st) == 0 ? st.st_mode & 07777 : newFileMode(0666));
+  if (::rename(finished.c_str(), to.c_str()) != 0) {
+    fault = std::string("cannot move the finished file into place: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 bool checkOutputFolder(const std::string& target, std::string& fault) {
-  std::string path = target;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string path = withoutTrailingSlashes(target);
+  if (fault = danglingLinkFault(path); !fault.empty()) return false;
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) {
       fault = std::string("will not write frames into it: it ") + kindOf(st.st_mode);
+      return false;
+    }
+    if (access(path.c_str(), W_OK | X_OK) != 0) {
+      fault = std::string("will not write frames into it: ") + std::strerror(errno);
       return false;
     }
     return true;
@@ -218,71 +341,66 @@ bool checkOutputFolder(const std::string& target, std::string& fault) {
     fault = std::strerror(errno);
     return false;
   }
-  const std::string folder = folderOf(path);
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    fault = "its folder " + folder + " does not exist";
-    return false;
-  }
-  return true;
+  fault = folderFault(folderOf(path));
+  return fault.empty();
 }
 
-OutputFolder::~OutputFolder() {
-  if (temporary_.empty()) return;
-  for (const std::string& name : names_) ::unlink((temporary_ + "/" + name).c_str());
-  ::rmdir(temporary_.c_str());
+bool checkReplaceable(const std::string& path, std::string& fault) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    fault = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    fault = std::string("will not replace it: it ") +
+            (S_ISLNK(st.st_mode) ? "is a symbolic link" : kindOf(st.st_mode));
+    return false;
+  }
+  fault = replaceFault(path, st);
+  return fault.empty();
 }
 
 bool OutputFolder::open(std::string& fault) {
-  std::string target = target_;
-  while (target.size() > 1 && target.back() == '/') target.pop_back();
-  target_ = target;
-  std::string pattern = folderOf(target) + "/." + baseOf(target) + ".partial-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) {
-    fault = std::string("cannot create a folder beside it: ") + std::strerror(errno);
-    return false;
-  }
-  temporary_ = name.data();
-  return true;
+  target_ = withoutTrailingSlashes(target_);
+  struct stat st {};
+  existing_ = stat(target_.c_str(), &st) == 0;
+  // In an existing folder the frames are made inside it and only renamed within it; a new
+  // folder is made beside its place and renamed whole.
+  return existing_ ? folder_.create(target_, "frames", fault)
+                   : folder_.create(folderOf(target_), baseOf(target_), fault);
 }
 
 std::string OutputFolder::file(const std::string& name) {
   names_.push_back(name);
-  return temporary_ + "/" + name;
+  return folder_.path() + "/" + name;
 }
 
 bool OutputFolder::commit(std::string& fault) {
-  struct stat st {};
-  if (stat(target_.c_str(), &st) != 0) {
-    // A new folder: the finished one takes its name (the permissions a new folder would get).
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(temporary_.c_str(), 0777 & ~mask);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!existing_) {
+    // The finished folder takes the target's name, with the permissions a new folder gets.
+    chmod(folder_.path().c_str(), newFileMode(0777));
+    if (::rename(folder_.path().c_str(), target_.c_str()) != 0) {
       fault = std::string("cannot move the finished folder into place: ") + std::strerror(errno);
       return false;
     }
-    temporary_.clear();
+    folder_.release();
     return true;
   }
   for (const std::string& name : names_) {
-    const std::string to = target_ + "/" + name;
-    if (lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      fault = to + " " + kindOf(st.st_mode);
+    if (!checkReplaceable(target_ + "/" + name, fault)) {
+      fault = target_ + "/" + name + ": " + fault;
       return false;
     }
   }
   for (const std::string& name : names_) {
-    if (::rename((temporary_ + "/" + name).c_str(), (target_ + "/" + name).c_str()) != 0) {
+    if (::rename((folder_.path() + "/" + name).c_str(), (target_ + "/" + name).c_str()) != 0) {
       fault = std::string("cannot move ") + name + " into place: " + std::strerror(errno);
       return false;
     }
   }
   names_.clear();
-  ::rmdir(temporary_.c_str());
-  temporary_.clear();
-  return true;
+  return true;  // the emptied temporary folder goes with folder_
 }
 
 void printLoadReport(const std::string& name) {

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// The intro's amplification, kept for its own song so that its sound stays exact.
-inline constexpr uint32_t kIntroAmplification = 7;
+#include "shell/intro_song.h"  // kIntroAmplification, for the intro's own song
 
 struct RenderOptions {
   // What to make.
@@ -36,15 +35,20 @@ struct RenderOptions {
   uint32_t scale = 4;  // --video: nearest-neighbour upscale
   // Trace.
   uint32_t rows = 64;
-  // Progress on standard error when it is a terminal.
-  bool progress = true;
+  // No progress bar on standard error (it is shown only when that is a terminal).
+  bool quiet = false;
 };
 
-// Each returns the process exit code; messages name the file and the fault.
+// The longest song a WAV file can hold at a rate and channel count, in whole seconds (its data
+// size field has 32 bits).
+inline uint64_t wavSecondsLimit(uint32_t rate, uint32_t channels) {
+  return (0xFFFFFFFFull - 36) / (uint64_t{rate} * channels * 2);
+}
+
+// Each returns the process exit code; messages name the file and the fault. A render stopped by
+// a stop signal (render_stop.h) leaves nothing behind and returns 1; the caller turns that
+// into the signal's exit code.
 int renderSong(const RenderOptions& options);
 int renderFrames(const RenderOptions& options);
 int renderVideo(const RenderOptions& options);
 int renderTrace(const RenderOptions& options);
-
-// A progress bar on standard error (only when it is a terminal): done of total.
-void showProgress(const char* what, uint64_t done, uint64_t total);

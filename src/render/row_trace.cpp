@@ -20,7 +20,11 @@
 // A channel is silent when its voice is not active. When the row's F00 ends the song, the line
 // "# the song ends (F00)" follows it and the trace stops. Lines end with "\n"; nothing else is
 // printed on standard output. Errors go to standard error and give a non-zero exit code.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +40,7 @@
 #include "platform/memory/memory_platform.h"
 #include "render/render_files.h"
 #include "render/render_options.h"
+#include "render/render_stop.h"
 #include "render/song_pcm.h"
 
 namespace {
@@ -73,6 +78,28 @@ void printChannel(const Channel& channel, const NoteCell& cell) {
   }
 }
 
+// Standard output as a message names it: "standard output (FILE)".
+std::string standardOutputName() {
+  char target[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/fd/1", target, sizeof target - 1);
+  if (length <= 0) return "standard output";
+  return "standard output (" + std::string(target, static_cast<size_t>(length)) + ")";
+}
+
+// A trace appended to the very song it reads would grow it as it is read: refused.
+bool outputIsInput(const FileIdentity& input) {
+  struct stat st {};
+  return input.known && fstat(1, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == input.device &&
+         st.st_ino == input.inode;
+}
+
+// After a failed write: the message naming the file, and the exit code.
+int writeFailed(int error) {
+  std::fprintf(stderr, "vabrix-render: cannot write the row trace to %s: %s\n",
+               standardOutputName().c_str(), std::strerror(error));
+  return 1;
+}
+
 }  // namespace
 
 int renderTrace(const RenderOptions& options) {
@@ -82,8 +109,17 @@ int renderTrace(const RenderOptions& options) {
   const std::string name = options.songFile.empty() ? "the embedded song" : options.songFile;
   if (!options.songFile.empty()) {
     std::string fault;
-    if (!readInput(options.songFile, fileData, fault)) {
-      std::fprintf(stderr, "vabrix-render: %s: %s\n", name.c_str(), fault.c_str());
+    FileIdentity identity;
+    if (!readInput(options.songFile, fileData, fault, &identity)) {
+      if (!stopRequested())
+        std::fprintf(stderr, "vabrix-render: %s: %s\n", name.c_str(), fault.c_str());
+      return 1;
+    }
+    if (outputIsInput(identity)) {
+      std::fprintf(stderr,
+                   "vabrix-render: %s: will not write the row trace into it: it is the "
+                   "song being read\n",
+                   standardOutputName().c_str());
       return 1;
     }
     song = fileData.data();
@@ -112,7 +148,12 @@ int renderTrace(const RenderOptions& options) {
   for (uint32_t k = 0; k < module.channelCount; ++k) std::printf(" | note in vl ef:pa pitch");
   std::printf("\n");
 
-  for (uint32_t r = 0; r < options.rows; ++r) {
+  int writeError = 0;  // errno of the first failed write
+  for (uint32_t r = 0; r < options.rows && !stopRequested(); ++r) {
+    if (std::ferror(stdout)) {
+      writeError = errno;
+      break;
+    }
     playTick();  // the row start: the countdown stands at 1 between rows
     std::printf("%03u %03u", playedRow.order, playedRow.row);
     for (uint32_t k = 0; k < module.channelCount; ++k) {
@@ -125,7 +166,10 @@ int renderTrace(const RenderOptions& options) {
     }
     while (module.tickCountdown != 1) playTick();
   }
-  std::fflush(stdout);
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (writeError == 0) writeError = errno;
   closeSong();
-  return std::ferror(stdout) ? 1 : 0;
+  if (!flushed || std::ferror(stdout)) return writeFailed(writeError != 0 ? writeError : EIO);
+  return 0;
 }

@@ -118,7 +118,7 @@ uint64_t songPassFrames(const uint8_t* song, uint32_t size, uint32_t rate, uint6
 
 uint32_t measureAmplification(const uint8_t* song, uint32_t size, SongPcmSettings settings,
                               uint32_t most, const std::function<void(uint64_t)>& progress,
-                              std::string& error) {
+                              std::string& error, const std::function<bool()>& keepGoing) {
   settings.amplification = 1;
   uint32_t peak = 0;
   const int32_t result = renderSongPcm(
@@ -129,7 +129,7 @@ uint32_t measureAmplification(const uint8_t* song, uint32_t size, SongPcmSetting
           peak = std::max<uint32_t>(peak, static_cast<uint32_t>(v < 0 ? -v : v));
         }
         if (progress) progress(framesDone);
-        return true;
+        return !keepGoing || keepGoing();
       },
       error);
   if (result != 0) {

@@ -39,7 +39,8 @@ uint64_t songPassFrames(const uint8_t* song, uint32_t size, uint32_t rate, uint6
 // The amplification at which the song's first settings.frames frames stay below full scale:
 // one pass at amplification 1 finds the peak magnitude p; as the mix is linear in the
 // amplification (a value at amplification a is at most a x (p + 1)), the result is the largest
-// a with a x (p + 1) < 32767, at most `most`, at least 1. 0 with the fault in error.
+// a with a x (p + 1) < 32767, at most `most`, at least 1. 0 with the fault in error; also 0
+// when `keepGoing` (asked after each piece) says no.
 uint32_t measureAmplification(const uint8_t* song, uint32_t size, SongPcmSettings settings,
                               uint32_t most, const std::function<void(uint64_t)>& progress,
-                              std::string& error);
+                              std::string& error, const std::function<bool()>& keepGoing = {});

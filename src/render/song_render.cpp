@@ -9,6 +9,8 @@
 #include "music/player.h"
 #include "render/render_files.h"
 #include "render/render_options.h"
+#include "render/render_progress.h"
+#include "render/render_stop.h"
 #include "render/song_pcm.h"
 
 namespace {
@@ -46,89 +48,96 @@ std::vector<uint8_t> wavHeader(uint32_t rate, uint16_t channels, uint32_t dataBy
   return h;
 }
 
-}  // namespace
-
-int renderSong(const RenderOptions& options) {
+// The song to play: the embedded one, or a file read whole.
+struct SongInput {
   std::vector<uint8_t> file;
-  const uint8_t* song = kSongXm;
+  const uint8_t* data = kSongXm;
   uint32_t size = kSongXmSize;
-  const std::string name = options.songFile.empty() ? "the embedded song" : options.songFile;
-  if (!options.songFile.empty()) {
-    std::string fault;
-    if (!readInput(options.songFile, file, fault)) return fail(options.songFile + ": " + fault);
-    song = file.data();
-    size = static_cast<uint32_t>(file.size());
-  }
+  std::string name = "the embedded song";
+  FileIdentity identity;
+};
 
-  SongPcmSettings settings;
-  settings.rate = options.rate;
-  settings.stereo = options.stereo;
-  settings.frames =
-      options.frameTotal != 0 ? options.frameTotal : uint64_t{options.seconds} * options.rate;
-  const uint32_t frameBytes = options.stereo ? 4 : 2;
-  if (settings.frames * frameBytes > 0xFFFFFFFFu - 36) {
-    return fail("--seconds " + std::to_string(options.seconds) +
-                " makes the WAV data larger than a WAV file can hold");
-  }
-  const auto dataBytes = static_cast<uint32_t>(settings.frames * frameBytes);
+// Reads the song file, if one is named. False after the message.
+bool readSong(const RenderOptions& options, SongInput& input) {
+  if (options.songFile.empty()) return true;
+  input.name = options.songFile;
   std::string fault;
-  if (!checkOutputFile(options.wavFile, fault)) return fail(options.wavFile + ": " + fault);
+  if (!readInput(options.songFile, input.file, fault, &input.identity)) {
+    if (!stopRequested()) fail(options.songFile + ": " + fault);
+    return false;
+  }
+  input.data = input.file.data();
+  input.size = static_cast<uint32_t>(input.file.size());
+  return true;
+}
 
-  // The song is checked (and, without --amp for a song file, measured) before any output.
+// The amplification: --amp's, the intro's for the embedded song, or the one measured for a
+// song file (a first pass with its own progress bar). The song is checked first, so that a
+// refused one fails before any output. False after the message (or on a stop signal).
+bool chooseAmplification(const RenderOptions& options, const SongInput& input,
+                         SongPcmSettings& settings) {
   settings.amplification = 1;
-  if (const int32_t opened = checkSongPcm(song, size, settings); opened != 0) {
-    printLoadReport(name);
-    if (loadReport.refusal.issue != LoadIssue::kNone) return 1;
-    return fail(name + ": " + describeOpenResult(opened));
-  }
-  if (!options.quietLoad) printLoadReport(name);
-  uint32_t amplification = options.amplification;
-  if (!options.ampGiven) {
-    amplification = kIntroAmplification;
-    if (!options.songFile.empty()) {
-      std::string error;
-      amplification = measureAmplification(
-          song, size, settings, kIntroAmplification,
-          [&](uint64_t framesDone) {
-            if (options.progress) showProgress("measure", framesDone, settings.frames);
-          },
-          error);
-      if (amplification == 0) return fail(name + ": " + error);
+  if (const int32_t opened = checkSongPcm(input.data, input.size, settings); opened != 0) {
+    printLoadReport(input.name);
+    if (loadReport.refusal.issue == LoadIssue::kNone) {
+      fail(input.name + ": " + describeOpenResult(opened));
     }
+    return false;
   }
-  settings.amplification = amplification;
+  if (!options.quietLoad) printLoadReport(input.name);
+  settings.amplification = options.ampGiven ? options.amplification : kIntroAmplification;
+  if (options.ampGiven || options.songFile.empty()) return true;
+  std::string error;
+  settings.amplification = measureAmplification(
+      input.data, input.size, settings, kIntroAmplification,
+      [&](uint64_t framesDone) {
+        if (!options.quiet) showProgress("measure", framesDone, settings.frames);
+      },
+      error, [] { return !stopRequested(); });
+  if (settings.amplification == 0 && !stopRequested()) fail(input.name + ": " + error);
+  return settings.amplification != 0;
+}
 
+// Renders the song into the WAV file, counting the samples at full scale. False after the
+// message (or on a stop signal, without one).
+bool writeWav(const RenderOptions& options, const SongInput& input, const SongPcmSettings& settings,
+              uint64_t& clipped) {
   OutputFile out(options.wavFile);
-  if (!out.open(fault, ".wav")) return fail(options.wavFile + ": " + fault);
+  std::string fault;
+  if (!out.open(fault, ".wav")) return fail(options.wavFile + ": " + fault) == 0;
+  const auto dataBytes = static_cast<uint32_t>(settings.frames * (options.stereo ? 4 : 2));
   const std::vector<uint8_t> header = wavHeader(options.rate, options.stereo ? 2 : 1, dataBytes);
   out.write(header.data(), header.size());
-
-  uint64_t clipped = 0;
   std::string error;
   const int32_t result = renderSongPcm(
-      song, size, settings,
+      input.data, input.size, settings,
       [&](const uint8_t* bytes, uint32_t length, uint64_t framesDone) {
         for (uint32_t i = 0; i + 1 < length; i += 2) {
           const auto v = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
           clipped += (v == 32767 || v == -32768) ? 1 : 0;
         }
-        if (!out.write(bytes, length)) return false;
-        if (options.progress) showProgress("song", framesDone, settings.frames);
+        if (stopRequested() || !out.write(bytes, length)) return false;
+        if (!options.quiet) showProgress("song", framesDone, settings.frames);
         return true;
       },
       error);
+  if (stopRequested()) return false;
   if (result != 0) {
-    if (!out.fault().empty()) return fail("cannot write " + options.wavFile + ": " + out.fault());
-    return fail(name + ": " + (result == -1 ? error : describeOpenResult(result)));
+    if (!out.fault().empty())
+      return fail("cannot write " + options.wavFile + ": " + out.fault()) == 0;
+    return fail(input.name + ": " + (result == -1 ? error : describeOpenResult(result))) == 0;
   }
-  if (!out.commit(fault)) return fail("cannot write " + options.wavFile + ": " + fault);
+  if (!out.commit(fault)) return fail("cannot write " + options.wavFile + ": " + fault) == 0;
+  return true;
+}
 
+void reportWav(const RenderOptions& options, const SongPcmSettings& settings, uint64_t clipped) {
   const uint64_t values = settings.frames * (options.stereo ? 2 : 1);
   if (!options.quietLoad) {
     std::fprintf(
         stderr, "vabrix-render: wrote %s: %llu frames, %u Hz %s, amplification %u%s\n",
         options.wavFile.c_str(), static_cast<unsigned long long>(settings.frames), options.rate,
-        options.stereo ? "stereo" : "mono", amplification,
+        options.stereo ? "stereo" : "mono", settings.amplification,
         options.ampGiven ? "" : (options.songFile.empty() ? " (the intro's)" : " (measured)"));
   }
   if (clipped != 0) {
@@ -140,5 +149,29 @@ int renderSong(const RenderOptions& options) {
   } else if (!options.quietLoad) {
     std::fprintf(stderr, "vabrix-render: %s: no sample clipped\n", options.wavFile.c_str());
   }
+}
+
+}  // namespace
+
+int renderSong(const RenderOptions& options) {
+  SongInput input;
+  if (!readSong(options, input)) return 1;
+  SongPcmSettings settings;
+  settings.rate = options.rate;
+  settings.stereo = options.stereo;
+  settings.frames =
+      options.frameTotal != 0 ? options.frameTotal : uint64_t{options.seconds} * options.rate;
+  if (settings.frames * (options.stereo ? 4 : 2) > 0xFFFFFFFFu - 36) {
+    return fail("--seconds " + std::to_string(options.seconds) +
+                " makes the WAV data larger than a WAV file can hold");
+  }
+  std::string fault;
+  if (!checkOutputFile(options.wavFile, fault, &input.identity)) {
+    return fail(options.wavFile + ": " + fault);
+  }
+  if (!chooseAmplification(options, input, settings)) return 1;
+  uint64_t clipped = 0;
+  if (!writeWav(options, input, settings, clipped)) return 1;
+  reportWav(options, settings, clipped);
   return 0;
 }

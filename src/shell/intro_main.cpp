@@ -3,13 +3,18 @@
 #include <cstring>
 
 #include "audio/playback.h"
+#include "audio/song_output.h"
 #include "display/display_state.h"
 #include "display/info_bar.h"
+#include "display/info_font.h"
 #include "display/number_format.h"
 #include "embedded/embedded_assets.h"
 #include "intro/composer.h"
+#include "intro/frame.h"
+#include "music/player.h"
 #include "platform/sys.h"
 #include "platform/win.h"
+#include "shell/intro_song.h"
 #include "shell/shell_state.h"
 
 ShellState shellState;
@@ -66,7 +71,10 @@ void startIntroProcess() {
   startIntro();
 }
 
-void startIntro() {
+namespace {
+
+// The window class, and the window shown.
+void createIntroWindow() {
   WindowClass windowClass;
   windowClass.procedure = windowProc;
   windowClass.instance = shellState.instance;
@@ -77,8 +85,26 @@ void startIntro() {
   shellState.window = winCreateWindow(kWindowClassName, kWindowTitle, shellState.instance);
   winShow(shellState.window);
   winUpdate(shellState.window);
+}
 
+// The player's tables, then the embedded song with its output stream; a song that does not
+// open leaves the intro silent.
+void openIntroSong() {
+  buildPlayerTables();
+  openSong(kSongXm, kSongXmSize, nullptr, shellState.window, kIntroOutputRate, kIntroOpenOptions,
+           kIntroAmplification);
+}
+
+}  // namespace
+
+void startIntro() {
+  createIntroWindow();
   setUpDisplay();
+  if (shellState.noSound != 1) openIntroSong();
+  initIntro(displayState.modeDepth);
+  setUpInfoBarGeometry(frameInfo.depth, frameInfo.visibleWidth, frameInfo.pitchWidth);
+  expandInfoFont();
+  sysRaiseThreadPriority();
   if (shellState.noSound != 1) startPlayback();
 }
 

@@ -16,7 +16,7 @@ struct ShellState {
   int32_t noKeys = 0;
   int32_t active = 0;
   int32_t mouseExitNotify = 1;
-  int32_t paused = 0;  // no part of the system sets it; notifyExit clears it
+  int32_t paused = 0;  // never set to 1 and never read (nothing pauses); notifyExit clears it
   ModuleHandle instance = nullptr;
   WindowHandle window = nullptr;
   Message message{};  // its wParam is the exit code on every way out
@@ -41,8 +41,10 @@ inline constexpr const char* kHelpText =
 void startIntroProcess();
 
 // The intro's start-up, shared by every host (the process, the offline renderer, tests and
-// benchmarks): window class, window, display set-up (which runs initIntro), and the music unless
-// shellState.noSound is 1.
+// benchmarks), in this order: window class and window, the display (setUpDisplay), unless
+// shellState.noSound is 1 the player's tables and the song with its output stream, the intro's
+// pictures and tables (initIntro) at the display's depth, the info bar's byte geometry, the
+// expanded info font, the thread priority, and last the music unless shellState.noSound is 1.
 void startIntro();
 
 // One frame of the intro, shared by every host: compose it, count it, draw the info bar when

@@ -9,6 +9,7 @@
 
 #include "audio/output_stream.h"
 #include "platform/fake/fake_sound.h"
+#include "platform/memory/memory_platform.h"
 #include "support/audio_fixtures.h"
 
 namespace {
@@ -127,7 +128,7 @@ class BufferFill : public ::testing::Test {
   }
 
   int16_t out16(uint32_t valueIndex) const {
-    const auto& b = fake::sound().buffer;
+    const auto& b = memory::streamBytes();
     return static_cast<int16_t>(b[2 * valueIndex] | (b[2 * valueIndex + 1] << 8));
   }
 
@@ -187,7 +188,7 @@ TEST_F(BufferFill, NoActiveChannelIsSilence) {
 
   open(0x00, 882, 4);
   fillHalf(kSecondHalf);
-  const auto& b = fake::sound().buffer;
+  const auto& b = memory::streamBytes();
   ASSERT_EQ(b.size(), 44100u);
   for (uint32_t i = 22050; i < 44100; ++i) ASSERT_EQ(b[i], 128) << i;
   EXPECT_EQ(b[0], fake::SoundState{}.bufferFill);  // the other half untouched
@@ -215,7 +216,7 @@ TEST_F(BufferFill, StereoValuesInterleaved) {
   const TestSample negative(std::vector<int16_t>(8, -1024), 0);
   module.channels[0] = makeVoice(negative, 0, 1, 0, 2, 300);
   fillHalf(kFirstHalf);
-  const auto& b = fake::sound().buffer;
+  const auto& b = memory::streamBytes();
   EXPECT_EQ(b.size(), 352800u);
   EXPECT_EQ(b[0], 0xFE);  // -2
   EXPECT_EQ(b[1], 0xFF);
@@ -236,7 +237,7 @@ TEST_F(BufferFill, LostAndUnlockableBuffers) {
   EXPECT_EQ(fake::sound().unlocks, 1);
   EXPECT_EQ(ticksRun, 50);
 
-  const std::vector<uint8_t> before = fake::sound().buffer;
+  const std::vector<uint8_t> before = memory::streamBytes();
   const Channel voiceBefore = module.channels[0];
   fake::sound().bufferLost = true;
   fake::sound().restoreFailures = 1;
@@ -248,7 +249,7 @@ TEST_F(BufferFill, LostAndUnlockableBuffers) {
   EXPECT_EQ(ticksRun, 50);
   EXPECT_EQ(module.tickSamplesLeft, 882u);
   EXPECT_EQ(module.channels[0].position, voiceBefore.position);
-  EXPECT_EQ(fake::sound().buffer, before);
+  EXPECT_EQ(memory::streamBytes(), before);
 
   // The song resumes where it stopped.
   fillHalf(kSecondHalf);

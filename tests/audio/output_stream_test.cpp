@@ -61,7 +61,7 @@ TEST_F(OutputStreamTest, FormatsLengthsAndOffsetsOfTheOptionSets) {
     EXPECT_EQ(s.streamFormat.blockAlign, c.blockAlign);
     EXPECT_EQ(s.streamFormat.bytesPerSecond, c.bytesPerSecond);
     EXPECT_EQ(s.streamFormat.extraSize, 0);
-    EXPECT_EQ(s.buffer.size(), c.bufferBytes);
+    EXPECT_EQ(s.streamLength, c.bufferBytes);
     EXPECT_TRUE(s.primaryFormatSet);
     EXPECT_EQ(s.primaryFormat.blockAlign, c.blockAlign);
     ASSERT_EQ(s.notifications.size(), 2u);

@@ -14,6 +14,7 @@
 #include "audio/buffer_fill.h"
 #include "audio/output_stream.h"
 #include "platform/fake/fake_sound.h"
+#include "platform/memory/memory_platform.h"
 #include "support/audio_fixtures.h"
 
 namespace {
@@ -94,13 +95,13 @@ TEST_F(Playback, FirstHalfBeforePlayThenEachHalfJustLeft) {
   module.channels[0].portaUpSpeed = 7;
 
   ASSERT_EQ(startPlayback(), StartResult::kPlaying);
-  ASSERT_TRUE(fake::waitForUnlocks(2));
+  ASSERT_TRUE(memory::waitForWrites(2));
   EXPECT_EQ(fillOffsets(), (std::vector<uint32_t>{0, kHalfBytes}));
-  fake::advancePlay(kHalfBytes);  // the middle: the first half was just played
-  ASSERT_TRUE(fake::waitForUnlocks(3));
-  fake::advancePlay(kHalfBytes);  // the start again
-  ASSERT_TRUE(fake::waitForUnlocks(4));
-  fake::advancePlay(kHalfBytes / 2);  // no notification on the way
+  memory::playSound(kHalfBytes);  // the middle: the first half was just played
+  ASSERT_TRUE(memory::waitForWrites(3));
+  memory::playSound(kHalfBytes);  // the start again
+  ASSERT_TRUE(memory::waitForWrites(4));
+  memory::playSound(kHalfBytes / 2);  // no notification on the way
   EXPECT_EQ(fillOffsets(), (std::vector<uint32_t>{0, kHalfBytes, 0, kHalfBytes}));
   stopPlayback();
   expectStoppedCleanly();
@@ -120,7 +121,7 @@ TEST_F(Playback, FirstHalfBeforePlayThenEachHalfJustLeft) {
 
 TEST_F(Playback, StartTwiceAnswersOneAndChangesNothing) {
   ASSERT_EQ(startPlayback(), StartResult::kPlaying);
-  ASSERT_TRUE(fake::waitForUnlocks(2));
+  ASSERT_TRUE(memory::waitForWrites(2));
   EXPECT_EQ(startPlayback(), StartResult::kRefused);
   EXPECT_EQ(fake::sound().threadsCreated, 1);
   EXPECT_EQ(fake::sound().plays, 1);
@@ -158,7 +159,7 @@ TEST_F(Playback, ThreadAndPlayFailuresLeaveTheSongStopped) {
   fake::sound().failPlay = false;
   ticks = 0;
   EXPECT_EQ(startPlayback(), StartResult::kPlaying);
-  ASSERT_TRUE(fake::waitForUnlocks(3));
+  ASSERT_TRUE(memory::waitForWrites(3));
   stopPlayback();
   EXPECT_EQ(ticks.load(), 1 + 2 * 50);
 }
@@ -173,8 +174,8 @@ TEST_F(Playback, StopDuringAFillWaitsForIt) {
   expectStoppedCleanly();
   EXPECT_EQ(fake::sound().unlocks, 2);
   EXPECT_EQ(ticks.load(), 1 + 2 * 50);  // the second half was finished
-  fake::advancePlay(4 * kHalfBytes);
-  EXPECT_FALSE(fake::waitForUnlocks(3, 50));
+  memory::playSound(4 * kHalfBytes);
+  EXPECT_FALSE(memory::waitForWrites(3, 50));
 }
 
 // A notification left pending at the stop does not start a fill before the next play.
@@ -182,13 +183,13 @@ TEST_F(Playback, NoStaleSignalAfterAStop) {
   slowTicks = true;
   ASSERT_EQ(startPlayback(), StartResult::kPlaying);
   while (!inThreadFill.load()) std::this_thread::yield();
-  fake::advancePlay(kHalfBytes);  // the middle event, pending while the thread fills
+  memory::playSound(kHalfBytes);  // the middle event, pending while the thread fills
   stopPlayback();
   slowTicks = false;
   const int unlocks = fake::sound().unlocks;
   fake::sound().signalAtPlayStart = false;
   ASSERT_EQ(startPlayback(), StartResult::kPlaying);
-  EXPECT_FALSE(fake::waitForUnlocks(unlocks + 2, 100));  // only the caller's first half
+  EXPECT_FALSE(memory::waitForWrites(unlocks + 2, 100));  // only the caller's first half
   stopPlayback();
   expectStoppedCleanly();
 }
@@ -196,7 +197,7 @@ TEST_F(Playback, NoStaleSignalAfterAStop) {
 // Closing the stream while playing stops first.
 TEST_F(Playback, CloseWhilePlayingStopsFirst) {
   ASSERT_EQ(startPlayback(), StartResult::kPlaying);
-  fake::advancePlay(kHalfBytes);
+  memory::playSound(kHalfBytes);
   closeOutputStream();
   EXPECT_FALSE(fake::sound().streamOpen);
   EXPECT_FALSE(fake::sound().locked);
@@ -211,12 +212,12 @@ TEST_F(Playback, ManyStartStopCycles) {
     fake::sound().signalAtPlayStart = (cycle % 3) != 0;
     ASSERT_EQ(startPlayback(), StartResult::kPlaying);
     const int moves = static_cast<int>(random() % 4);
-    for (int m = 0; m < moves; ++m) fake::advancePlay(random() % (3 * kHalfBytes));
+    for (int m = 0; m < moves; ++m) memory::playSound(random() % (3 * kHalfBytes));
     if (cycle % 5 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stopPlayback();
     expectStoppedCleanly();
     const int unlocks = fake::sound().unlocks;
-    fake::advancePlay(2 * kHalfBytes);
+    memory::playSound(2 * kHalfBytes);
     EXPECT_EQ(fake::sound().unlocks, unlocks);
   }
   EXPECT_FALSE(fake::sound().misuse);

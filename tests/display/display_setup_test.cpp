@@ -1,27 +1,34 @@
 // Display set-up: the mode table walk, the mode text, the geometry, and each fatal failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "display/display_state.h"
 #include "display/info_bar.h"
+#include "display/info_font.h"
 #include "intro/frame.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/fake/fake_sound.h"
 #include "platform/win.h"
 #include "shell/shell_state.h"
 #include "support/system_reset.h"
 
 namespace {
 
-// Runs the set-up as the loader does after showing its window; returns the exit code or -1.
+// Runs the start-up, whose display set-up chooses the mode and whose info-bar geometry follows the
+// intro's depth; returns the exit code or -1.
 int64_t setUp() {
-  shellState.window = winCreateWindow("VABRIX iNTRO LOADER", "Vabrix Intro", nullptr);
   try {
-    setUpDisplay();
+    startIntro();
   } catch (const ProcessExit& e) {
     return e.code;
   }
   return -1;
+}
+
+bool fontExpanded() {
+  return std::any_of(ExpandedFont, ExpandedFont + kExpandedFontBytes, [](uint8_t b) { return b; });
 }
 
 struct ModeCase {
@@ -56,6 +63,7 @@ TEST_P(ModeChoiceTest, TakesTheFirstAcceptedEntry) {
   EXPECT_EQ(displayState.bandBytes, c.bytesPerPixel * 320);
   EXPECT_EQ(displayState.rowStride, c.bytesPerPixel * 320);
   EXPECT_EQ(fake::state().colourFills, 1);  // the new primary surface is cleared
+  EXPECT_TRUE(fontExpanded());
   EXPECT_TRUE(fake::state().messageBoxes.empty());
 }
 
@@ -104,6 +112,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FatalCase{"primary", [] { fake::state().failPrimary = -1; },
                                 "FATAL: UNABLE TO CREATE PRiMARY SURFACE."}),
     [](const ::testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
+
+// The display set-up takes the display and nothing else: the song, the intro, the info bar's
+// geometry, the font and the thread priority are the start-up's later steps.
+TEST(DisplaySetUpTest, TakesTheDisplayOnly) {
+  resetSystem();
+  shellState.window = winCreateWindow(kWindowClassName, kWindowTitle, nullptr);
+  setUpDisplay();
+  EXPECT_EQ(displayState.modeDepth, 32u);
+  EXPECT_NE(displayState.primary, nullptr);
+  EXPECT_FALSE(fake::sound().deviceOpen);
+  EXPECT_EQ(frameInfo.buffer, nullptr);
+  EXPECT_EQ(displayState.bytesPerPixel, 0);
+  EXPECT_FALSE(fontExpanded());
+  EXPECT_EQ(fake::state().threadPriorityRaises, 0);
+  EXPECT_TRUE(fake::state().messageBoxes.empty());
+}
 
 TEST(FatalCheckTest, ReturnsAtOnceForAZeroCode) {
   resetSystem();

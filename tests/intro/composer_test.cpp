@@ -33,7 +33,7 @@ class ComposerTest : public ::testing::Test {
     resetSystem();
     displayState.modeDepth = 32;
     frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
-    initIntro();
+    initIntro(displayState.modeDepth);
   }
 };
 
@@ -49,7 +49,7 @@ TEST_F(ComposerTest, InitDescribesTheFrame) {
     resetSystem();
     displayState.modeDepth = depth;
     frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
-    initIntro();
+    initIntro(displayState.modeDepth);
     EXPECT_EQ(frameInfo.depth, 24);
     EXPECT_EQ(frameBytesPerPixel(), 3);
   }

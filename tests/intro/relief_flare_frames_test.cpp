@@ -21,7 +21,7 @@ std::vector<std::vector<uint8_t>> reliefAndFlareFrames(uint32_t depth, int count
   resetIntroPictures();
   displayState.modeDepth = depth;
   frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
-  initIntro();
+  initIntro(displayState.modeDepth);
   std::vector<std::vector<uint8_t>> frames;
   for (int f = 0; f < count; ++f) {
     std::memset(BackBuffer, 0, sizeof BackBuffer);
@@ -53,7 +53,7 @@ TEST(ReliefAndFlareFrames, FourthByteIsZeroInEveryComposedFrame) {
   resetIntroPictures();
   displayState.modeDepth = 32;
   frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
-  initIntro();
+  initIntro(displayState.modeDepth);
   for (int f = 0; f < 40; ++f) {
     composeFrame();
     for (int q = 0; q < 320 * 240; ++q) ASSERT_EQ(BackBuffer[4 * q + 3], 0) << f << " " << q;

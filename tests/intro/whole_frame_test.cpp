@@ -27,7 +27,7 @@ uint64_t frameHash(int bytes) {
 TEST_F(WholeFrameTest, FourthByteIsZeroInEveryComposedFrameAt32Bits) {
   displayState.modeDepth = 32;
   frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
-  initIntro();
+  initIntro(displayState.modeDepth);
   for (int frame = 0; frame < 300; ++frame) {
     composeFrame();
     for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) {
@@ -43,7 +43,7 @@ TEST_F(WholeFrameTest, Depth16GivesTheFramesOfDepth24) {
     resetSystem();
     displayState.modeDepth = depths[run];
     frameInfo.depth = static_cast<int32_t>(displayState.modeDepth);
-    initIntro();
+    initIntro(displayState.modeDepth);
     EXPECT_EQ(frameInfo.depth, 24);
     for (int frame = 0; frame < 200; ++frame) {
       composeFrame();

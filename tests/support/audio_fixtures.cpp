@@ -3,12 +3,14 @@
 #include "audio/buffer_fill.h"
 #include "music/tick_engine.h"
 #include "platform/fake/fake_sound.h"
+#include "platform/memory/memory_platform.h"
 
 namespace audio_test {
 
 void resetAudio() {
   module = Module{};
   fillTickRoutine = playTick;
+  memory::resetSound();
   fake::resetSound();
 }
 

@@ -7,11 +7,13 @@
 #include "music/module.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/fake/fake_sound.h"
+#include "platform/memory/memory_platform.h"
 #include "shell/shell_state.h"
 
 void resetSystem() {
   // A song left open by an earlier test is closed first, which ends its mixing thread.
   closeSong();
+  memory::resetSound();
   fake::resetSound();
   fake::reset();
   resetModule();

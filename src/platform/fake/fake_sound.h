@@ -1,11 +1,14 @@
-// The fake backend's sound, event and thread controls. The sound output is a looping buffer in
-// memory whose play position the caller moves (advancePlay), signalling the registered events
-// as the position reaches their offsets; the caller reads what the system wrote. The events and
-// the thread are real, so the mixing thread runs as it does on a device.
+// The fake backend's sound, event and thread controls. The fake's sound is the memory
+// backend's (platform/memory/memory_platform.h: the caller moves the play position with
+// memory::playSound, waits for writes with memory::waitForWrites and reads what the system wrote)
+// with the fake's instrument linked in: the failures asked for here, and a record of what the
+// system set up and did. The events and the thread are real, so the mixing thread runs as it
+// does on a device.
 //
-// The mixing thread touches this state through the sound operations, under the fake's own
-// mutex. While a mixing thread may run, read or change the state only inside withSound or after
-// waitForUnlocks; when no such thread runs (before start, after stop), sound() is plain data.
+// The mixing thread changes the record through the sound operations, under the fake's own
+// mutex. While a mixing thread may run, read or change the record only inside withSound or after
+// memory::waitForWrites; when no such thread runs (before start, after stop), sound() is plain
+// data.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +47,9 @@ struct SoundState {
   bool streamOpen = false;
   uint32_t streamFlags = 0;
   SoundFormat streamFormat{};
-  std::vector<uint8_t> buffer;  // the streaming buffer's bytes
+  uint32_t streamLength = 0;  // bytes of the streaming buffer
   bool notifyOpen = false;
-  std::vector<SoundNotifyPosition> notifications;
+  std::vector<SoundNotifyPosition> notifications;  // as registered
   int64_t eventsCreated = 0;
   int liveEvents = 0;
   int threadsCreated = 0;
@@ -55,7 +58,6 @@ struct SoundState {
 
   // The output's motion and the buffer operations seen.
   bool playing = false;
-  uint32_t playPosition = 0;  // byte offset the output plays next
   int plays = 0;
   int stops = 0;
   int statusQueries = 0;
@@ -71,20 +73,14 @@ struct SoundState {
   bool misuse = false;      // a lock while locked, an unlock of another region, a stale object
 };
 
-// The state; see the note at the top about the mixing thread.
+// The record; see the note at the top about the mixing thread.
 SoundState& sound();
 
-// Back to the initial state above. Only while no mixing thread runs.
+// Back to the initial record above (memory::resetSound empties the output itself). Only while no
+// mixing thread runs.
 void resetSound();
 
-// Runs f with the state while the mixing thread is held out of the sound operations.
+// Runs f with the record while no sound operation changes it.
 void withSound(const std::function<void(SoundState&)>& f);
-
-// While playing, moves the play position on by bytes, wrapping at the buffer's end, and
-// signals each registered event whose offset the position reaches on the way.
-void advancePlay(uint32_t bytes);
-
-// Waits until at least n unlocks have happened since the reset; false after timeoutMs.
-bool waitForUnlocks(int n, uint32_t timeoutMs = 10000);
 
 }  // namespace fake

@@ -1,11 +1,13 @@
 // The memory backend's controls: the platform of the offline renderer. The frame is shown into
 // memory, the clock moves only when the caller sets it, and the sound buffer is played by the
 // caller, who drains what the mixing thread wrote. Nothing fails on request; a display mode is
-// accepted only when it is the one the caller chose.
+// accepted only when it is the one the caller chose. The sound controls (from resetSound on) are
+// also the fake backend's, whose sound is this one with the fake's instrument linked in.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace memory {
 
@@ -42,6 +44,10 @@ bool waitForWrites(int n, uint32_t timeoutMs = 10000);
 
 // Copies length bytes of the buffer from offset while the mixing thread is held out.
 void readSound(uint32_t offset, uint32_t length, uint8_t* out);
+
+// The streaming buffer's bytes as they are now; only while no mixing thread writes them (before
+// playing, after stopping, or after waitForWrites while the thread waits for its next signal).
+const std::vector<uint8_t>& streamBytes();
 
 // Back to no sound objects. Only while no mixing thread runs.
 void resetSound();

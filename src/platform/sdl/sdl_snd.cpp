@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/auto_reset_event.h"
+#include "platform/looping_output.h"
 #include "platform/snd.h"
 
 struct SoundDevice {
@@ -29,15 +29,10 @@ struct SoundDevice {
 struct SoundBuffer {
   SDL_AudioDeviceID device = 0;
   std::vector<uint8_t> memory;
-  uint32_t playPosition = 0;  // byte offset the callback reads next (callback's own)
-  std::vector<SoundNotifyPosition> notifications;
+  LoopingBuffer loop;  // its play position is the callback's own
   // Release/acquire pair: a region handed back by sndUnlock is complete before the callback
   // reads it.
   std::atomic<uint32_t> written{0};
-};
-
-struct SoundNotify {
-  SoundBuffer* buffer = nullptr;
 };
 
 struct ThreadObject {
@@ -53,25 +48,7 @@ namespace {
 void SDLCALL readBuffer(void* userdata, Uint8* out, int length) {
   auto* buffer = static_cast<SoundBuffer*>(userdata);
   buffer->written.load(std::memory_order_acquire);
-  const uint32_t size = static_cast<uint32_t>(buffer->memory.size());
-  uint32_t left = static_cast<uint32_t>(length);
-  while (left > 0) {
-    // Up to the nearest notification offset ahead, or the end of the buffer.
-    uint32_t step = std::min(left, size - buffer->playPosition);
-    for (const SoundNotifyPosition& n : buffer->notifications) {
-      if (n.offset > buffer->playPosition && n.offset - buffer->playPosition < step) {
-        step = n.offset - buffer->playPosition;
-      }
-    }
-    std::memcpy(out, buffer->memory.data() + buffer->playPosition, step);
-    out += step;
-    left -= step;
-    buffer->playPosition += step;
-    if (buffer->playPosition == size) buffer->playPosition = 0;
-    for (const SoundNotifyPosition& n : buffer->notifications) {
-      if (n.offset == buffer->playPosition) events::signal(n.event);
-    }
-  }
+  advanceLoop(buffer->loop, static_cast<uint32_t>(length), out, events::signalReached, nullptr);
 }
 
 int SDLCALL threadStart(void* data) {
@@ -87,25 +64,15 @@ int SDLCALL threadStart(void* data) {
 
 }  // namespace
 
+LoopingBuffer& loopingBufferOf(SoundBuffer* buffer) {
+  return buffer->loop;
+}
+
 int32_t sndCreateDevice(SoundDevice** device) {
   *device = nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
   *device = new SoundDevice{true};
   return 0;
-}
-
-int32_t sndSetCooperativeLevel(SoundDevice*, WindowHandle) {
-  return 0;
-}
-
-// SDL mixes for the device itself: there is no primary buffer to set up.
-int32_t sndCreatePrimaryBuffer(SoundDevice*, SoundBuffer** buffer) {
-  *buffer = nullptr;
-  return -1;
-}
-
-int32_t sndSetFormat(SoundBuffer*, const SoundFormat&) {
-  return -1;
 }
 
 int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const SoundFormat& format,
@@ -115,6 +82,7 @@ int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const Sou
   auto* created = new SoundBuffer;
   // A new buffer holds silence in its own format.
   created->memory.assign(length, format.bitsPerSample == 8 ? 0x80 : 0x00);
+  created->loop = loopingBufferOver(created->memory.data(), length);
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(format.framesPerSecond);
   want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -132,28 +100,18 @@ int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const Sou
   return 0;
 }
 
-int32_t sndQueryNotify(SoundBuffer* buffer, SoundNotify** notify) {
-  *notify = new SoundNotify{buffer};
-  return 0;
-}
-
 int32_t sndSetNotificationPositions(SoundNotify* notify, uint32_t count,
                                     const SoundNotifyPosition* positions) {
   SoundBuffer* buffer = notify->buffer;
   SDL_LockAudioDevice(buffer->device);
-  buffer->notifications.clear();
-  for (uint32_t i = 0; i < count; ++i) {
-    if (positions[i].offset < buffer->memory.size()) buffer->notifications.push_back(positions[i]);
-  }
+  setLoopNotifications(buffer->loop, count, positions);
   SDL_UnlockAudioDevice(buffer->device);
   return 0;
 }
 
 int32_t sndPlayLooping(SoundBuffer* buffer) {
   SDL_LockAudioDevice(buffer->device);
-  for (const SoundNotifyPosition& n : buffer->notifications) {
-    if (n.offset == buffer->playPosition) events::signal(n.event);
-  }
+  reportLoopNotificationsHere(buffer->loop, events::signalReached, nullptr);
   SDL_UnlockAudioDevice(buffer->device);
   SDL_PauseAudioDevice(buffer->device, 0);
   return 0;
@@ -170,28 +128,8 @@ int32_t sndGetStatus(SoundBuffer* buffer, uint32_t* status) {
   return 0;
 }
 
-int32_t sndRestore(SoundBuffer*) {
-  return 0;
-}
-
-int32_t sndLock(SoundBuffer* buffer, uint32_t offset, uint32_t length, void** region,
-                uint32_t* regionLength) {
-  if (uint64_t{offset} + length > buffer->memory.size()) {
-    *region = nullptr;
-    *regionLength = 0;
-    return -1;
-  }
-  *region = buffer->memory.data() + offset;
-  *regionLength = length;
-  return 0;
-}
-
 void sndUnlock(SoundBuffer* buffer, void*, uint32_t) {
   buffer->written.fetch_add(1, std::memory_order_release);
-}
-
-void sndReleaseNotify(SoundNotify* notify) {
-  delete notify;
 }
 
 void sndReleaseBuffer(SoundBuffer* buffer) {
@@ -208,14 +146,6 @@ void sndReleaseDevice(SoundDevice* device) {
 
 EventHandle sndCreateEvent() {
   return events::create();
-}
-
-void sndSignalEvent(EventHandle event) {
-  events::signal(event);
-}
-
-void sndResetEvent(EventHandle event) {
-  events::reset(event);
 }
 
 uint32_t sndWaitForEither(const EventHandle events[2]) {

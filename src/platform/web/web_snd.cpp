@@ -6,6 +6,7 @@
 // waits for: the half just played is filled again before the pull reads on.
 #include <cstring>
 
+#include "platform/looping_output.h"
 #include "platform/snd.h"
 #include "platform/web/web_backend.h"
 
@@ -15,16 +16,9 @@ struct SoundDevice {
 
 struct SoundBuffer {
   uint8_t* memory = nullptr;
-  uint32_t size = 0;
+  LoopingBuffer loop;  // read by the pull
   SoundFormat format{};
-  uint32_t playPosition = 0;  // byte offset the pull reads next
   bool playing = false;
-  SoundNotifyPosition notifications[2]{};
-  uint32_t notificationCount = 0;
-};
-
-struct SoundNotify {
-  SoundBuffer* buffer = nullptr;
 };
 
 struct EventObject {
@@ -37,7 +31,6 @@ struct ThreadObject {
 
 namespace {
 
-constexpr uint32_t kMaxNotifications = 2;
 constexpr uint32_t kMaxPullFrames = 16384;
 // A step that neither consumes a signal nor ends is called at most this often per join.
 constexpr int kJoinStepLimit = 8;
@@ -47,6 +40,7 @@ web::ThreadStep procedureStep = nullptr;
 
 ThreadObject* runningThread = nullptr;
 SoundBuffer* playingBuffer = nullptr;
+uint8_t pulledBytes[kMaxPullFrames * 4];
 int16_t pulled[kMaxPullFrames * 2];
 
 // One pass of the running thread, as if it had woken for the signal just given.
@@ -56,21 +50,21 @@ void runThreadStep() {
   }
 }
 
-void signalAt(SoundBuffer* buffer) {
-  for (uint32_t i = 0; i < buffer->notificationCount; ++i) {
-    const SoundNotifyPosition& n = buffer->notifications[i];
-    if (n.offset == buffer->playPosition && n.event != nullptr) {
-      n.event->signalled = true;
-      runThreadStep();
-    }
-  }
+// Signals the notification's event and runs the thread's step for it; false when the step
+// stopped the buffer being pulled (the context), which ends the pull.
+bool signalReached(void* context, const SoundNotifyPosition& notification) {
+  if (notification.event == nullptr) return true;
+  notification.event->signalled = true;
+  runThreadStep();
+  return playingBuffer == context;
 }
 
-int16_t sampleAt(const SoundBuffer& buffer, uint32_t offset) {
-  if (buffer.format.bitsPerSample == 8) {
-    return static_cast<int16_t>((buffer.memory[offset] - 128) * 256);
+// The samples of bytes in the buffer's format as 16-bit values.
+void widenSamples(const uint8_t* bytes, uint32_t count, uint16_t bitsPerSample, int16_t* out) {
+  for (uint32_t i = 0; i < count; ++i) {
+    out[i] = bitsPerSample == 8 ? static_cast<int16_t>((bytes[i] - 128) * 256)
+                                : static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   }
-  return static_cast<int16_t>(buffer.memory[offset] | (buffer.memory[offset + 1] << 8));
 }
 
 }  // namespace
@@ -89,41 +83,27 @@ uint32_t soundChannels() {
 const int16_t* pullSound(uint32_t frames) {
   SoundBuffer* buffer = playingBuffer;
   if (buffer == nullptr || frames > kMaxPullFrames) return nullptr;
-  const uint32_t channels = buffer->format.channels;
-  const uint32_t sampleBytes = buffer->format.bitsPerSample / 8;
-  int16_t* out = pulled;
-  for (uint32_t f = 0; f < frames && buffer == playingBuffer; ++f) {
-    for (uint32_t c = 0; c < channels; ++c) {
-      *out++ = sampleAt(*buffer, buffer->playPosition + c * sampleBytes);
-    }
-    buffer->playPosition += buffer->format.blockAlign;
-    if (buffer->playPosition >= buffer->size) buffer->playPosition = 0;
-    signalAt(buffer);
-  }
+  // A step may release the buffer: the format is kept aside.
+  const SoundFormat format = buffer->format;
+  const uint32_t moved =
+      advanceLoop(buffer->loop, frames * format.blockAlign, pulledBytes, signalReached, buffer);
+  const uint32_t sampleBytes = format.bitsPerSample / 8;
+  const uint32_t samples = moved / sampleBytes;
+  widenSamples(pulledBytes, samples, format.bitsPerSample, pulled);
   // A stop from a step ends the pull; the rest of the block is silence.
-  while (out < pulled + frames * channels) *out++ = 0;
+  for (uint32_t i = samples; i < frames * format.channels; ++i) pulled[i] = 0;
   return pulled;
 }
 
 }  // namespace web
 
+LoopingBuffer& loopingBufferOf(SoundBuffer* buffer) {
+  return buffer->loop;
+}
+
 int32_t sndCreateDevice(SoundDevice** device) {
   *device = new SoundDevice;
   return 0;
-}
-
-int32_t sndSetCooperativeLevel(SoundDevice*, WindowHandle) {
-  return 0;
-}
-
-// The page mixes for the device itself: there is no primary buffer to set up.
-int32_t sndCreatePrimaryBuffer(SoundDevice*, SoundBuffer** buffer) {
-  *buffer = nullptr;
-  return -1;
-}
-
-int32_t sndSetFormat(SoundBuffer*, const SoundFormat&) {
-  return -1;
 }
 
 int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const SoundFormat& format,
@@ -137,33 +117,22 @@ int32_t sndCreateStreamBuffer(SoundDevice*, uint32_t, uint32_t length, const Sou
   created->memory = new uint8_t[length];
   // A new buffer holds silence in its own format.
   std::memset(created->memory, format.bitsPerSample == 8 ? 0x80 : 0x00, length);
-  created->size = length;
+  created->loop = loopingBufferOver(created->memory, length);
   created->format = format;
   *buffer = created;
   return 0;
 }
 
-int32_t sndQueryNotify(SoundBuffer* buffer, SoundNotify** notify) {
-  *notify = new SoundNotify{buffer};
-  return 0;
-}
-
 int32_t sndSetNotificationPositions(SoundNotify* notify, uint32_t count,
                                     const SoundNotifyPosition* positions) {
-  SoundBuffer* buffer = notify->buffer;
-  buffer->notificationCount = 0;
-  for (uint32_t i = 0; i < count && buffer->notificationCount < kMaxNotifications; ++i) {
-    if (positions[i].offset < buffer->size) {
-      buffer->notifications[buffer->notificationCount++] = positions[i];
-    }
-  }
+  setLoopNotifications(notify->buffer->loop, count, positions);
   return 0;
 }
 
 int32_t sndPlayLooping(SoundBuffer* buffer) {
   buffer->playing = true;
   playingBuffer = buffer;
-  signalAt(buffer);
+  reportLoopNotificationsHere(buffer->loop, signalReached, buffer);
   return 0;
 }
 
@@ -179,27 +148,7 @@ int32_t sndGetStatus(SoundBuffer* buffer, uint32_t* status) {
   return 0;
 }
 
-int32_t sndRestore(SoundBuffer*) {
-  return 0;
-}
-
-int32_t sndLock(SoundBuffer* buffer, uint32_t offset, uint32_t length, void** region,
-                uint32_t* regionLength) {
-  if (uint64_t{offset} + length > buffer->size) {
-    *region = nullptr;
-    *regionLength = 0;
-    return -1;
-  }
-  *region = buffer->memory + offset;
-  *regionLength = length;
-  return 0;
-}
-
 void sndUnlock(SoundBuffer*, void*, uint32_t) {}
-
-void sndReleaseNotify(SoundNotify* notify) {
-  delete notify;
-}
 
 void sndReleaseBuffer(SoundBuffer* buffer) {
   if (buffer == nullptr) return;
