@@ -250,10 +250,11 @@ check_rate desktop
 
 reference_song=no
 if [ -x "$render" ] && "$render" --song --seconds 20 --wav "$work/song.wav" --quiet > /dev/null 2>&1; then
-  peak=$(python3 - "$work/song.wav" <<'PY'
-import array, sys, wave
-w = wave.open(sys.argv[1]); d = array.array("h"); d.frombytes(w.readframes(w.getnframes()))
-print(max((abs(s) for s in d), default=0))
+  peak=$(python3 - "$root/tools/wav_compare" "$work/song.wav" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import wav_compare
+print(wav_compare.peak(wav_compare.read_wav(sys.argv[2])))
 PY
 )
   [ "$peak" -gt 64 ] && reference_song=yes
