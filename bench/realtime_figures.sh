@@ -15,7 +15,8 @@ seconds=${2:-10}
 intro=$build/vabrix-intro
 render=$build/src/render/vabrix-render
 for tool in "$intro" "$render"; do
-  [ -x "$tool" ] || { echo "realtime_figures.sh: $tool is missing; build the default preset first" >&2; exit 1; }
+  [ -x "$tool" ] ||
+    { echo "realtime_figures.sh: $tool is missing; build the default preset first" >&2; exit 1; }
 done
 for tool in xvfb-run xdotool python3; do
   command -v "$tool" > /dev/null || { echo "realtime_figures.sh: $tool is missing" >&2; exit 1; }

@@ -79,7 +79,8 @@ def main():
     span = (end - start) / 1e6
     failed = False
     if span < args.seconds or len(window) < 2:
-        print(f"the trace spans {max(span, 0):.1f} s after the start-up, less than {args.seconds:g} s")
+        print(f"the trace spans {max(span, 0):.1f} s after the start-up, "
+              f"less than {args.seconds:g} s")
         return 1
     wtimes = [times[i] for i in window]
     gap = max(b - a for a, b in zip(wtimes, wtimes[1:])) / 1000

@@ -227,7 +227,8 @@ class Aligning(unittest.TestCase):
         figures = dict(wc.describe(found, capture, REFERENCE))
         self.assertAlmostEqual(float(figures["ratio"]), 0.5, delta=0.05)
         self.assertGreater(float(figures["correlation"]), 0.95)
-        self.assertEqual(wc.align_stretches(capture[:seconds(1.5)], REFERENCE, exact=True).matched, 0)
+        exact = wc.align_stretches(capture[:seconds(1.5)], REFERENCE, exact=True)
+        self.assertEqual(exact.matched, 0)
 
     def test_another_song_or_silence_is_not_the_song(self):
         other = array.array("h", [0] * seconds(0.4)) + OTHER[:seconds(1.6)]

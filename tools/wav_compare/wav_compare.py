@@ -56,7 +56,8 @@ def read_wav(path, rate=RATE, channel=None, mono=False):
     than one channel. Raises SoundFileError naming the file and the fault."""
     try:
         with wave.open(path, "rb") as w:
-            channels, width, frames_per_second = w.getnchannels(), w.getsampwidth(), w.getframerate()
+            channels, width = w.getnchannels(), w.getsampwidth()
+            frames_per_second = w.getframerate()
             if width != 2:
                 raise SoundFileError(f"{path}: {8 * width}-bit samples, expected 16-bit")
             if rate is not None and frames_per_second != rate:
