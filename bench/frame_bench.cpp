@@ -32,9 +32,9 @@ void drawInfoBarShown(benchmark::State& state) {
   setUpDisplayAt(static_cast<uint32_t>(state.range(0)));
   infoBar = InfoBar{.scrollText = infoBar.scrollText};
   infoBar.barOn = 1;
-  for (int i = 0; i < 10; ++i) drawInfoBar();  // fully slid in
+  for (int i = 0; i < 10; ++i) drawInfoBar(160);  // fully slid in
   for (auto _ : state) {
-    drawInfoBar();
+    drawInfoBar(160);
     benchmark::DoNotOptimize(BackBuffer[0]);
   }
 }

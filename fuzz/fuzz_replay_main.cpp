@@ -11,6 +11,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A target may check what the whole replay did (non-zero: the replay fails).
+extern "C" __attribute__((weak)) int fuzzReplayFinish();
 
 int main(int argc, char** argv) {
   LLVMFuzzerInitialize(&argc, &argv);
@@ -37,5 +39,6 @@ int main(int argc, char** argv) {
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   }
   std::printf("replayed %zu inputs\n", files.size());
-  return files.empty() ? 1 : 0;
+  if (files.empty()) return 1;
+  return fuzzReplayFinish != nullptr ? fuzzReplayFinish() : 0;
 }

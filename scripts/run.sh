@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up and builds Vabrix, then runs the intro full screen (ESC or a mouse click ends it).
+# Sets up and builds Vabrix, then runs the intro full screen (ESC or a mouse click ends it), and
+# says in one line how it ended: status 0 when a user ended it, 1 when it could not start.
 # Options after the script's name go to the intro (-nos no sound, -nok no keys, -h help).
 # On a machine with no display it renders a video of the intro instead and says where: one
 # whole pass of the song (about 2 minutes 50 seconds), or S seconds with `--seconds S`.
@@ -14,7 +15,23 @@ if [ "${1:-}" = --web ]; then
 fi
 scripts/setup.sh default >/dev/null
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/default/vabrix-intro "$@"
+  # The intro's status says how it ended (see the README's exit statuses): every way a user ends
+  # it is a success here, a fatal error is not.
+  status=0
+  build/default/vabrix-intro "$@" || status=$?
+  case $status in
+    0) echo "run: the intro ended (a mouse button, or the help was shown)" ;;
+    27) echo "run: the intro ended (ESC)" ;;
+    96) echo "run: the intro ended (Alt-F4, the window closed, or Ctrl-C)" ;;
+    1) echo "run: the intro could not start (its error message says why)" >&2; exit 1 ;;
+    *)
+      if [ "$status" -gt 128 ]; then
+        echo "run: the intro was stopped by signal $((status - 128))" >&2
+        exit "$status"
+      fi
+      echo "run: the intro ended (status $status)" ;;
+  esac
+  exit 0
 fi
 length=()
 what="one pass of the song"

@@ -24,11 +24,12 @@ for p in "${presets[@]}"; do [ "$p" = web ] && web=1; done
 
 # Build tools and libraries, the packaging tools (the .deb's library dependencies are found with
 # file and dpkg-shlibdeps; groff checks the manual pages), plus what the end-to-end tests drive
-# the real programs with.
+# the real programs with (Xorg's dummy video driver gives displays faster than 60 Hz).
 packages=(build-essential cmake ninja-build g++ clang lld libclang-rt-14-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libpng-dev
           file dpkg-dev groff-base
-          xvfb xauth xdotool imagemagick x11-utils ffmpeg sox python3)
+          xvfb xauth xdotool imagemagick x11-utils ffmpeg sox python3
+          xserver-xorg-video-dummy)
 windows_packages=(g++-mingw-w64-i686 wine wine32:i386 wine64 pulseaudio)
 
 sudo_cmd=()

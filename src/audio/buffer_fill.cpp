@@ -17,18 +17,18 @@ TickRoutine fillTickRoutine = playTick;
 
 namespace {
 
-// Mixes frames of every active channel into the accumulator; silence when none is active.
-void renderChunk(uint32_t frames, uint32_t stereoBit) {
+// Mixes output frames of every active channel into the accumulator; silence when none is active.
+void renderChunk(uint32_t outputFrames, uint32_t stereoBit) {
   uint32_t storeBit = kMixStore;
   for (uint32_t c = 0; c < module.channelCount; ++c) {
     Channel& voice = module.channels[c];
     if ((voice.flags & ChannelFlag::kActive) == 0) continue;
     const uint32_t interpolateBit = voice.stepInt == 0 ? kMixInterpolate : 0;
-    mixVoice[stereoBit | storeBit | interpolateBit](voice, frames);
+    mixVoice[stereoBit | storeBit | interpolateBit](voice, outputFrames);
     storeBit = 0;
   }
   if (storeBit != 0) {
-    const uint32_t values = stereoBit != 0 ? frames * 2 : frames;
+    const uint32_t values = stereoBit != 0 ? outputFrames * 2 : outputFrames;
     for (uint32_t i = 0; i < values; ++i) module.mixAccumulator[i] = 0;
   }
 }
@@ -50,9 +50,9 @@ uint8_t* convertMix16(const int32_t* mix, uint32_t values, uint8_t* out) {
   }
 #endif
   for (; i < values; ++i) {
-    const auto sample = static_cast<uint16_t>(mixTo16Bit(mix[i]));
-    out[0] = static_cast<uint8_t>(sample);
-    out[1] = static_cast<uint8_t>(sample >> 8);
+    const auto value = static_cast<uint16_t>(mixTo16Bit(mix[i]));
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
     out += 2;
   }
   return out;
@@ -94,17 +94,17 @@ void fillHalf(uint32_t half) {
   const bool stereo = (module.playerFlags & PlayerFlag::kStereo) != 0;
   const bool sixteenBit = (module.playerFlags & PlayerFlag::k16Bit) != 0;
   const uint32_t stereoBit = stereo ? kMixStereo : 0;
-  uint32_t framesLeft = regionLength >> ((stereo ? 1 : 0) + (sixteenBit ? 1 : 0));
+  uint32_t outputFramesLeft = regionLength >> ((stereo ? 1 : 0) + (sixteenBit ? 1 : 0));
   auto* out = static_cast<uint8_t*>(region);
 
-  while (framesLeft > 0) {
+  while (outputFramesLeft > 0) {
     if (module.tickSamplesLeft == 0) {
-      // Only a song without frames per tick gets here; its ticks cannot be placed.
+      // Only a song without output frames per tick gets here; its ticks cannot be placed.
       break;
     }
     const uint32_t chunk =
-        framesLeft < module.tickSamplesLeft ? framesLeft : module.tickSamplesLeft;
-    framesLeft -= chunk;
+        outputFramesLeft < module.tickSamplesLeft ? outputFramesLeft : module.tickSamplesLeft;
+    outputFramesLeft -= chunk;
     module.tickSamplesLeft -= chunk;
 
     renderChunk(chunk, stereoBit);

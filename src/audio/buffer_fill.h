@@ -1,5 +1,5 @@
 // The buffer fill: renders one half of the looping output buffer, tick-aligned, through the
-// voice mixer, and converts the 32-bit mix to the output's sample format.
+// voice mixer, and converts the 32-bit mix to the output's value format (16 or 8 bits).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ inline uint8_t mixTo8Bit(int32_t value) {
 uint8_t* convertMix16(const int32_t* mix, uint32_t values, uint8_t* out);
 uint8_t* convertMix8(const int32_t* mix, uint32_t values, uint8_t* out);
 
-// The routine run after every samplesPerTick frames: the player's playTick. Tests may put an
+// The routine run after every samplesPerTick output frames: the player's playTick. Tests may put an
 // observer here; it is set before playback starts, never while the mixing thread runs.
 using TickRoutine = void (*)();
 extern TickRoutine fillTickRoutine;

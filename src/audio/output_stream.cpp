@@ -66,9 +66,10 @@ int32_t openOutputStream(WindowHandle window, uint32_t rate, uint32_t options) {
       (options & OpenOption::kLongBuffer) != 0 ? format.bytesPerSecond * 2 : format.bytesPerSecond;
   if ((options & (OpenOption::kLongBuffer | OpenOption::kShortBuffer)) ==
       OpenOption::kShortBuffer) {
-    // An even number of frames, so that the halves hold whole frames.
-    const uint32_t frames = rate / 4 > kShortBufferLeastFrames ? rate / 4 : kShortBufferLeastFrames;
-    bufferBytes = (frames & ~1u) * format.blockAlign;
+    // An even number of output frames, so that the halves hold whole output frames.
+    const uint32_t outputFrames =
+        rate / 4 > kShortBufferLeastOutputFrames ? rate / 4 : kShortBufferLeastOutputFrames;
+    bufferBytes = (outputFrames & ~1u) * format.blockAlign;
   }
   const uint32_t halfBufferBytes = bufferBytes / 2;
 

@@ -1,5 +1,5 @@
 // The eight mixing routines, generated from one template over the three choices and the
-// instruction set: plain C++, SSE2 (four frames at a time) and AVX2 (eight at a time).
+// instruction set: plain C++, SSE2 (four output frames at a time) and AVX2 (eight at a time).
 #include "audio/voice_mixer.h"
 
 #include <cstring>
@@ -15,8 +15,8 @@ namespace {
 
 enum class Isa { kScalar, kSse2, kAvx2 };
 
-// Brings a frame index at or past the end back into the sample: a looping sample moves back by
-// the loop length as often as needed (a step longer than the loop passes the end by more than
+// Brings a sample value index at or past the end back into the sample: a looping sample moves back
+// by the loop length as often as needed (a step longer than the loop passes the end by more than
 // one loop); a one-shot sample has ended. Returns false when the voice has ended.
 inline bool foldIntoLoop(uint64_t& index, uint64_t end, uint64_t loopLength) {
   if (loopLength == 0) return false;
@@ -26,13 +26,15 @@ inline bool foldIntoLoop(uint64_t& index, uint64_t end, uint64_t loopLength) {
   return true;
 }
 
-// The vector forms take whole blocks of frames inside one stretch (no end within it). Their
-// volumes are "narrow" when both are below 2^14: then a frame and its interpolation term fit
+// The vector forms take whole blocks of output frames inside one stretch (no end within it).
+// Their volumes are "narrow" when both are below 2^14: then a sample value and its
+// interpolation term fit
 // 16-bit lanes and one multiply-add gives s0 x v + d x 2v = s x v exactly; wider volumes take
 // full 32-bit products, wrapping like the plain form's.
 constexpr uint32_t kNarrowVolumeLimit = 0x4000;
-// The vector forms keep per-lane frame indices in 32 bits and advance them by a block's step,
-// whose integer part must fit 32 bits: steps of 2^24 frames and more take the plain form.
+// The vector forms keep per-lane sample value indices in 32 bits and advance them by a block's
+// step, whose integer part must fit 32 bits: steps of 2^24 sample values and more take the
+// plain form.
 constexpr uint32_t kVectorStepLimit = 0x1000000;
 
 #if VABRIX_MIX_SSE2
@@ -72,9 +74,9 @@ inline void put4(int32_t* out, __m128i values) {
   }
 }
 
-// Mixes blocks x 4 frames from the 32.32 position; returns the position after them. The frame
-// indices come from plain 32-bit arithmetic, the fractions (for the interpolation weights)
-// advance in the vector as well.
+// Mixes blocks x 4 output frames from the 32.32 position; returns the position after them. The
+// sample value indices come from plain 32-bit arithmetic, the fractions (for the interpolation
+// weights) advance in the vector as well.
 template <bool kStereo, bool kStore, bool kInterpolate, bool kNarrow>
 uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uint64_t step,
                        uint32_t blocks, uint32_t leftVolume, uint32_t rightVolume) {
@@ -86,7 +88,8 @@ uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uin
   const __m128i blockFrac = _mm_set1_epi32(static_cast<int32_t>(4 * stepFrac));
   const auto left = static_cast<int32_t>(leftVolume);
   const auto right = static_cast<int32_t>(rightVolume);
-  // Narrow multipliers: (v, 2v) word pairs for interpolated (s0, d) pairs, (v, 0) for frames.
+  // Narrow multipliers: (v, 2v) word pairs for interpolated (s0, d) pairs, (v, 0) for sample
+  // values.
   const __m128i leftPair = _mm_set1_epi32(kInterpolate ? left | (left << 17) : left);
   const __m128i rightPair = _mm_set1_epi32(kInterpolate ? right | (right << 17) : right);
   const __m128i leftWide = _mm_set1_epi32(left);
@@ -94,14 +97,15 @@ uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uin
   const __m128i lowWords = _mm_set1_epi32(0xFFFF);
   const __m128i differenceWords = _mm_set1_epi32(0x0001FFFF);
 
-  // The frame index and fraction apart, in 32 bits each: the fraction's carry moves the index.
-  auto frame = static_cast<uint32_t>(position >> 32);
+  // The sample value index and fraction apart, in 32 bits each: the fraction's carry moves the
+  // index.
+  auto valueIndex = static_cast<uint32_t>(position >> 32);
   auto fraction = static_cast<uint32_t>(position);
   const auto stepInt = static_cast<uint32_t>(step >> 32);
   const auto advance = [&]() {
-    const uint32_t index = frame;
+    const uint32_t index = valueIndex;
     fraction += stepFrac;
-    frame += stepInt + (fraction < stepFrac ? 1 : 0);
+    valueIndex += stepInt + (fraction < stepFrac ? 1 : 0);
     return index;
   };
 
@@ -110,7 +114,7 @@ uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uin
     const uint32_t i1 = advance();
     const uint32_t i2 = advance();
     const uint32_t i3 = advance();
-    __m128i s;  // the frame values (wide), or (s0, d) word pairs (narrow)
+    __m128i s;  // the sample values (wide), or (s0, d) word pairs (narrow)
     if constexpr (kInterpolate) {
       // Each lane: s0 in the low word, s1 in the high word.
       const __m128i pairs = _mm_unpacklo_epi64(
@@ -129,7 +133,7 @@ uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uin
       }
       frac = _mm_add_epi32(frac, blockFrac);
     } else {
-      // Each lane: the frame in the low word, zero (narrow) or its sign (wide) above.
+      // Each lane: the sample value in the low word, zero (narrow) or its sign (wide) above.
       __m128i words = _mm_setzero_si128();
       words = _mm_insert_epi16(words, data[i0], 0);
       words = _mm_insert_epi16(words, data[i1], 2);
@@ -164,7 +168,7 @@ uint64_t mixBlocksSse2(const int16_t* data, int32_t* out, uint64_t position, uin
   (void)leftWide;
   (void)leftPair;
   (void)differenceWords;
-  return (uint64_t{frame} << 32) | fraction;
+  return (uint64_t{valueIndex} << 32) | fraction;
 }
 
 #endif  // VABRIX_MIX_SSE2
@@ -193,10 +197,10 @@ VABRIX_AVX2 inline void put8(int32_t* out, __m256i values) {
   }
 }
 
-// Mixes blocks x 8 frames. Each lane keeps its frame index and fraction in 32 bits; a block
-// advances them by eight steps, the fraction's carry moving the index on by one more frame.
-// The frames are gathered as 32-bit pairs (the frame and the one after it, at worst the guard
-// frame).
+// Mixes blocks x 8 output frames. Each lane keeps its sample value index and fraction in 32
+// bits; a block advances them by eight steps, the fraction's carry moving the index on by one
+// more value. The sample values are gathered as 32-bit pairs (the value and the one after it, at
+// worst the guard value).
 template <bool kStereo, bool kStore, bool kInterpolate, bool kNarrow>
 VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t position,
                                    uint64_t step, uint32_t blocks, uint32_t leftVolume,
@@ -249,7 +253,7 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
         s = _mm256_add_epi32(s0, _mm256_add_epi32(d, d));
       }
     } else {
-      // Narrow: the frame after, in the high word, meets a zero multiplier.
+      // Narrow: the sample value after, in the high word, meets a zero multiplier.
       s = kNarrow ? pairs : _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
     }
     frac = _mm256_add_epi32(frac, blockFrac);
@@ -257,7 +261,7 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
     index = _mm256_sub_epi32(_mm256_add_epi32(index, blockInt), carry);
 
     if constexpr (kStereo) {
-      // Each frame twice, then left and right volumes alternating.
+      // Each sample value twice, then left and right volumes alternating.
       const __m256i low = _mm256_permutevar8x32_epi32(s, firstFour);
       const __m256i high = _mm256_permutevar8x32_epi32(s, lastFour);
       if constexpr (kNarrow) {
@@ -280,14 +284,15 @@ VABRIX_AVX2 uint64_t mixBlocksAvx2(const int16_t* data, int32_t* out, uint64_t p
 
 #endif  // VABRIX_MIX_AVX2
 
-// Mixes the frames of a stretch that a vector form can take (whole blocks); returns how many.
+// Mixes the output frames of a stretch that a vector form can take (whole blocks); returns how
+// many.
 template <Isa kIsa, bool kStereo, bool kStore, bool kInterpolate>
 inline uint32_t mixVectorBlocks(const int16_t* data, int32_t*& out, uint64_t& position,
-                                uint64_t step, uint32_t frames, bool narrow, uint32_t leftVolume,
-                                uint32_t rightVolume) {
+                                uint64_t step, uint32_t outputFrames, bool narrow,
+                                uint32_t leftVolume, uint32_t rightVolume) {
 #if VABRIX_MIX_AVX2
   if constexpr (kIsa == Isa::kAvx2) {
-    const uint32_t blocks = frames / 8;
+    const uint32_t blocks = outputFrames / 8;
     if (blocks > 0) {
       position = narrow ? mixBlocksAvx2<kStereo, kStore, kInterpolate, true>(
                               data, out, position, step, blocks, leftVolume, rightVolume)
@@ -296,8 +301,8 @@ inline uint32_t mixVectorBlocks(const int16_t* data, int32_t*& out, uint64_t& po
       out += blocks * 8 * (kStereo ? 2 : 1);
     }
     uint32_t done = blocks * 8;
-    // Four of the last few frames in the SSE2 form.
-    if (frames - done >= 4) {
+    // Four of the last few output frames in the SSE2 form.
+    if (outputFrames - done >= 4) {
       position = narrow ? mixBlocksSse2<kStereo, kStore, kInterpolate, true>(
                               data, out, position, step, 1, leftVolume, rightVolume)
                         : mixBlocksSse2<kStereo, kStore, kInterpolate, false>(
@@ -310,7 +315,7 @@ inline uint32_t mixVectorBlocks(const int16_t* data, int32_t*& out, uint64_t& po
 #endif
 #if VABRIX_MIX_SSE2
   if constexpr (kIsa == Isa::kSse2) {
-    const uint32_t blocks = frames / 4;
+    const uint32_t blocks = outputFrames / 4;
     if (blocks == 0) return 0;
     position = narrow ? mixBlocksSse2<kStereo, kStore, kInterpolate, true>(
                             data, out, position, step, blocks, leftVolume, rightVolume)
@@ -320,18 +325,18 @@ inline uint32_t mixVectorBlocks(const int16_t* data, int32_t*& out, uint64_t& po
     return blocks * 4;
   }
 #endif
-  (void)data, (void)out, (void)position, (void)step, (void)frames, (void)narrow;
+  (void)data, (void)out, (void)position, (void)step, (void)outputFrames, (void)narrow;
   (void)leftVolume, (void)rightVolume;
   return 0;
 }
 
-// The position is kept as one 64-bit value, frame index and fraction (32.32), so each frame
-// advances it with one addition. A run is cut into stretches that end where the position
-// reaches the sample's end, so the per-frame loop has no end test: a stretch is
-// ceil(distance to the end / step) frames, and the end is handled once after it. A vector form
-// takes the stretch's whole blocks, the plain loop the few frames after them.
+// The position is kept as one 64-bit value, sample value index and fraction (32.32), so each
+// output frame advances it with one addition. A run is cut into stretches that end where the
+// position reaches the sample's end, so the per-output-frame loop has no end test: a stretch is
+// ceil(distance to the end / step) output frames, and the end is handled once after it. A vector
+// form takes the stretch's whole blocks, the plain loop the few output frames after them.
 template <Isa kIsa, bool kStereo, bool kStore, bool kInterpolate>
-void mixRun(Channel& voice, uint32_t frames) {
+void mixRun(Channel& voice, uint32_t outputFrames) {
   const Sample& sample = *voice.sample;
   const int16_t* const data = sample.start;
   const uint64_t end = static_cast<uint64_t>(sample.end - data);
@@ -340,8 +345,9 @@ void mixRun(Channel& voice, uint32_t frames) {
       (sample.flags & SampleFlag::kLooped) != 0 && sample.loopLength <= end ? sample.loopLength : 0;
   const int32_t leftVolume = static_cast<int32_t>(voice.leftVolume);
   const int32_t rightVolume = static_cast<int32_t>(voice.rightVolume);
-  // Steps of 2^31 frames and more (far beyond any pitch) are held below it, so that a position
-  // before the end plus one step stays within 64 bits (sample data is below 2^31 frames).
+  // Steps of 2^31 sample values and more (far beyond any pitch) are held below it, so that a
+  // position before the end plus one step stays within 64 bits (sample data is below 2^31
+  // sample values).
   const uint32_t stepInt = voice.stepInt < 0x80000000u ? voice.stepInt : 0x7FFFFFFFu;
   const uint64_t step = (uint64_t{stepInt} << 32) | voice.stepFrac;
   const uint64_t endPosition = end << 32;
@@ -355,7 +361,7 @@ void mixRun(Channel& voice, uint32_t frames) {
   bool ended = index >= end && !foldIntoLoop(index, end, loopLength);
   uint64_t position = (index << 32) | voice.positionFrac;
 
-  uint32_t left = frames;
+  uint32_t left = outputFrames;
   while (!ended && left > 0) {
     uint32_t stretch = left;
     if (step != 0) {
@@ -369,11 +375,11 @@ void mixRun(Channel& voice, uint32_t frames) {
                                  : 0;
 #pragma GCC unroll 4
     for (uint32_t i = done; i < stretch; ++i) {
-      const uint64_t frame = position >> 32;
-      int32_t value = data[frame];
+      const uint64_t valueIndex = position >> 32;
+      int32_t value = data[valueIndex];
       if constexpr (kInterpolate) {
-        // The next frame is the guard frame when this one is the last playable one.
-        const int64_t delta = int64_t{data[frame + 1]} - value;
+        // The next sample value is the guard value when this one is the last playable one.
+        const int64_t delta = int64_t{data[valueIndex + 1]} - value;
         const int64_t weight = static_cast<uint32_t>(position) >> 1;
         value += static_cast<int32_t>((delta * weight) >> 32) * 2;
       }

@@ -49,7 +49,7 @@ void setUpDisplay();
 // depth and its widths in pixels.
 void setUpInfoBarGeometry(int32_t frameDepth, int32_t visibleWidth, int32_t pitchWidth);
 
-// Shows the finished BackBuffer: restore, measure, vertical blank, lock, copy, unlock.
+// Shows the finished BackBuffer: restore, vertical blank, lock, copy, unlock.
 void presentFrame();
 
 // Copies the BackBuffer into the locked surface, one to one or doubled for 640-wide modes.

@@ -20,12 +20,11 @@ constexpr int32_t kNumberDigits = 10;
 constexpr int kModeTextStart = 6;
 
 // The rate's last three digits, " FPS", the number in ten digits and the terminator.
-void refreshStatusText(int32_t cells) {
+void refreshStatusText(int32_t cells, uint32_t number) {
   char* const text = infoBar.statusText;
   int32_t at = kModeTextStart + infoBar.modeTextLength;
   for (int i = 0; i < kRateDigits; ++i) text[at++] = DigitBuffer[10 - kRateDigits + i];
   std::memcpy(text + at, " FPS", 4);
-  uint32_t number = infoBar.statusNumber;
   for (int32_t i = 0; i < kNumberDigits; ++i) {
     text[cells - 2 - i] = static_cast<char>('0' + number % 10);
     number /= 10;
@@ -50,12 +49,12 @@ char scrollCharacter(int32_t& index) {
 
 }  // namespace
 
-void drawInfoBar() {
+void drawInfoBar(uint32_t statusNumber) {
   const int32_t bytes = displayState.bytesPerPixel;
   if (bytes == 0 || frameInfo.buffer == nullptr) return;
   // The status text holds at most kStatusTextSize cells; a wider bar shows no more of it.
   const int32_t cells = frameInfo.visibleWidth / kInfoGlyphWidth;
-  refreshStatusText(cells < kStatusTextSize ? cells : kStatusTextSize);
+  refreshStatusText(cells < kStatusTextSize ? cells : kStatusTextSize, statusNumber);
 
   if (infoBar.slideDirection == 1) {
     if (infoBar.slideRows < kFullRows) infoBar.slideRows += 1;

@@ -17,7 +17,6 @@ struct InfoBar {
   char statusText[kStatusTextSize] =
       " V" VABRIX_VERSION "                                                          ";
   int32_t modeTextLength = 0;
-  uint32_t statusNumber = 0;
   const char* scrollText = nullptr;  // the credits, ended by a zero byte
   int32_t scrollIndex = 0;
   int32_t scrollPixel = 0;
@@ -25,5 +24,6 @@ struct InfoBar {
 
 extern InfoBar infoBar;
 
-// Draws the bar into the frame that FrameInfo describes; called while barOn is 1.
-void drawInfoBar();
+// Draws the bar into the frame that FrameInfo describes, the status line ending in the intro's
+// number (composeFrame's result); called while barOn is 1.
+void drawInfoBar(uint32_t statusNumber);

@@ -4,11 +4,9 @@
 #include "display/display_state.h"
 #include "intro/frame.h"
 #include "platform/vid.h"
-#include "shell/shell_state.h"
 
 void presentFrame() {
   vidRestore(displayState.primary);
-  measureRate();
   vidWaitVerticalBlank(displayState.directDraw);
   if (vidLock(displayState.primary, &displayState.surfaceDesc) != 0) return;
   copyBackBuffer();

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "display/info_bar.h"
 #include "intro/frame.h"
 #include "intro/layers.h"
 #include "intro/motion_paths.h"
@@ -58,7 +57,7 @@ void moveLight() {
   m.pathIndexY = nextPathIndex(m.pathIndexY, kPathYLength);
 }
 
-void composeFrame() {
+uint32_t composeFrame() {
   std::memset(BackBuffer, 0, sizeof BackBuffer);
   drawRelief();
   drawSweep();
@@ -67,9 +66,9 @@ void composeFrame() {
   drawTrailFlares();
   drawSprite();
   drawGlowStrip();
-  infoBar.statusNumber = sweepStatusNumber;
   bumpFrame = (bumpFrame + 1) % 16;
   moveLight();
   // Exit hook: an exit request becomes the final state after this frame.
   if (shellState.exitState != 0) shellState.exitState = -1;
+  return sweepStatusNumber;
 }

@@ -19,5 +19,6 @@ void preparePictures();
 void resetIntroState();
 void resetIntroPictures();
 
-// Draws one whole frame into the BackBuffer and advances every animation by one step.
-void composeFrame();
+// Draws one whole frame into the BackBuffer and advances every animation by one step; returns
+// the number the intro publishes for the status line (the sweep's offset plus 160).
+uint32_t composeFrame();

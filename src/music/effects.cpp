@@ -291,14 +291,20 @@ uint8_t panningSlideMemory(Channel& channel, const NoteCell&, uint8_t parameter)
 
 void multiRetrigStep(Channel& channel, uint8_t parameter);
 
-// Rxy counts the row start as well: with a note on it, R42 retriggers on ticks 1, 3, 5...
-uint8_t multiRetrigStart(Channel& channel, const NoteCell&, uint8_t parameter) {
+// Rxy counts the row start as well: with a note on it, R42 retriggers on ticks 1, 3, 5... A row
+// whose volume column sets a volume does not count its start, as XM songs expect: R03 with a
+// note and a volume there retriggers on ticks 3 and 6, not 2 and 5.
+uint8_t multiRetrigStart(Channel& channel, const NoteCell& cell, uint8_t parameter) {
   uint8_t change = high(parameter);
   uint8_t interval = low(parameter);
   if (change == 0) change = high(channel.multiRetrigParam);
   if (interval == 0) interval = low(channel.multiRetrigParam);
   channel.multiRetrigParam = static_cast<uint8_t>(change << 4 | interval);
-  multiRetrigStep(channel, channel.multiRetrigParam);
+  // An instrument number alone gives kVolume with the default volume; the volume column's
+  // value replaces it.
+  const bool volumeColumnSetsVolume =
+      (cell.flags & CellFlag::kVolume) != 0 && cell.volume != kDefaultVolume;
+  if (!volumeColumnSetsVolume) multiRetrigStep(channel, channel.multiRetrigParam);
   return channel.multiRetrigParam;
 }
 
@@ -482,7 +488,7 @@ void noteCutCountdown(Channel& channel, uint8_t) {
 
 // The sample from its start, with the instrument's envelopes, fadeout and auto-vibrato.
 void retrigger(Channel& channel) {
-  if (channel.sample == nullptr) return;
+  if (channel.sample == nullptr || channel.instrument == nullptr) return;
   channel.position = channel.sample->start;
   channel.positionFrac = 0;
   channel.flags |= ChannelFlag::kActive;
@@ -550,7 +556,7 @@ void multiRetrigStep(Channel& channel, uint8_t parameter) {
       break;
   }
   storeVolume(channel, volume);
-  if (channel.sample == nullptr) return;
+  if (channel.sample == nullptr || channel.instrument == nullptr) return;
   channel.position = channel.sample->start;
   channel.positionFrac = 0;
   channel.flags |= ChannelFlag::kActive;

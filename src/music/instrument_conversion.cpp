@@ -1,5 +1,5 @@
 // Instruments and samples: envelopes expanded to one value per tick, samples decoded to signed
-// 16-bit frames with ping-pong loops unrolled and one guard frame after each.
+// 16-bit sample values with ping-pong loops unrolled and one guard value after each.
 #include <algorithm>
 #include <cstring>
 
@@ -49,9 +49,9 @@ enum class LoopKind { kOneShot, kForward, kPingPong };
 
 struct SampleHeader {
   uint32_t storedBytes;  // the data's full stored length
-  uint32_t frames;       // frames present in the image, at most the stated length
-  uint32_t loopStart;    // frames, inside the sample
-  uint32_t loopLength;   // frames, ending inside the sample
+  uint32_t values;       // sample values present in the image, at most the stated length
+  uint32_t loopStart;    // in sample values, inside the sample
+  uint32_t loopLength;   // in sample values, ending inside the sample
   LoopKind loop;
   bool sixteenBit;
   uint8_t volume, panning;
@@ -90,11 +90,11 @@ void readInstrumentHeader(XmReader& reader, uint64_t offset, uint32_t headerSize
 }
 
 // Reads one sample header; dataOffset is where its data starts. Lengths and loop points become
-// frames; data cut short by the end of the image shortens the sample to what is there; a loop
-// running past the sample's end is cut to it, and a loop too short to play (below 1 frame, or
-// 2 frames for ping-pong) makes the sample a one-shot. Pinned by
+// counts of sample values; data cut short by the end of the image shortens the sample to what is
+// there; a loop running past the sample's end is cut to it, and a loop too short to play (below 1
+// value, or 2 for ping-pong) makes the sample a one-shot. Pinned by
 // InstrumentConversionTest.DecodesAndUnrollsSamples (cases "loop past the end is cut", "loop
-// starting past the end: one-shot", "forward loop of 0 frames: one-shot") and, for a header
+// starting past the end: one-shot", "forward loop of 0 sample values: one-shot") and, for a header
 // shorter than its fields, InstrumentConversionTest.ShortSampleHeaderReadsMissingFieldsAsZero.
 SampleHeader readSampleHeader(XmReader& reader, uint64_t offset, uint32_t headerSize,
                               uint64_t dataOffset) {
@@ -111,17 +111,17 @@ SampleHeader readSampleHeader(XmReader& reader, uint64_t offset, uint32_t header
   s.sixteenBit = (type & 0x10) != 0;
   const uint32_t width = s.sixteenBit ? 2 : 1;
   const uint64_t present = std::min<uint64_t>(s.storedBytes, reader.bytesFrom(dataOffset));
-  s.frames = static_cast<uint32_t>(present / width);
+  s.values = static_cast<uint32_t>(present / width);
   s.loopStart = loopStartBytes / width;
   s.loopLength = loopLengthBytes / width;
   s.loop = (type & 0x03) == 0   ? LoopKind::kOneShot
            : (type & 0x02) != 0 ? LoopKind::kPingPong
                                 : LoopKind::kForward;
   if (s.loop != LoopKind::kOneShot) {
-    if (s.loopStart >= s.frames) {
+    if (s.loopStart >= s.values) {
       s.loop = LoopKind::kOneShot;
     } else {
-      s.loopLength = std::min(s.loopLength, s.frames - s.loopStart);
+      s.loopLength = std::min(s.loopLength, s.values - s.loopStart);
       if (s.loopLength < (s.loop == LoopKind::kPingPong ? 2u : 1u)) s.loop = LoopKind::kOneShot;
     }
   }
@@ -129,8 +129,7 @@ SampleHeader readSampleHeader(XmReader& reader, uint64_t offset, uint32_t header
   return s;
 }
 
-// Sample values reserved for a sample, its guard included; a ping-pong sample gets 2 more than it
-// uses.
+// Sample values reserved for a sample, its guard included.
 uint64_t reservedSampleValues(const SampleHeader& s) {
   switch (s.loop) {
     case LoopKind::kForward:
@@ -140,7 +139,7 @@ uint64_t reservedSampleValues(const SampleHeader& s) {
     case LoopKind::kOneShot:
       break;
   }
-  return uint64_t{s.frames} + 1;
+  return uint64_t{s.values} + 1;
 }
 
 // Walks the first `count` instruments from offset, calling onInstrument(index, header) for each
@@ -194,7 +193,7 @@ bool walkInstruments(XmReader& reader, uint64_t offset, uint32_t count, bool rep
                                               ins.sampleHeaderSize, data);
       if (report && reader.bytesFrom(data) < s.storedBytes) {
         warnLoad({LoadIssue::kSampleDataShort, i + 1, i + 1, j, j,
-                  s.storedBytes - reader.bytesFrom(data), data, s.frames});
+                  s.storedBytes - reader.bytesFrom(data), data, s.values});
       }
       onSample(s, data, j);
       data += s.storedBytes;
@@ -250,7 +249,7 @@ bool expandEnvelope(const RawEnvelope& raw, Envelope& e) {
   return true;
 }
 
-// Decodes the sample's delta-coded data into frames; returns the frame after the guard.
+// Decodes the sample's delta-coded data into sample values; returns the value after the guard.
 int16_t* convertSample(XmReader& reader, const SampleHeader& s, uint64_t dataOffset, int16_t* start,
                        Sample& record) {
   record.volume = s.volume;
@@ -258,8 +257,8 @@ int16_t* convertSample(XmReader& reader, const SampleHeader& s, uint64_t dataOff
   record.finetune = s.finetune;
   record.pitchOffset = s.relativeNote * 128 + s.finetune;
   record.flags = s.loop == LoopKind::kOneShot ? 0 : SampleFlag::kLooped;
-  const uint32_t decoded = s.loop == LoopKind::kOneShot ? s.frames : s.loopStart + s.loopLength;
-  const uint8_t* data = reader.at(dataOffset);  // `frames` frames are inside the image
+  const uint32_t decoded = s.loop == LoopKind::kOneShot ? s.values : s.loopStart + s.loopLength;
+  const uint8_t* data = reader.at(dataOffset);  // `values` sample values are inside the image
   int16_t* out = start;
   if (s.sixteenBit) {
     uint16_t v = 0;
@@ -284,10 +283,11 @@ int16_t* convertSample(XmReader& reader, const SampleHeader& s, uint64_t dataOff
       *out = start[s.loopStart];
       break;
     case LoopKind::kPingPong:
-      // The loop backwards without its two end frames, so that the frame after the unrolled
-      // loop is the loop's first frame again.
-      for (uint32_t i = s.loopStart + s.loopLength - 2; i > s.loopStart; --i) *out++ = start[i];
-      record.loopLength = 2 * s.loopLength - 2;
+      // The loop forwards, then backwards with both its end values: each end value plays twice
+      // in a cycle of twice the loop's length, as XM songs expect (a loop of P values repeats
+      // every 2P), and the value after the unrolled loop is the loop's first one again.
+      for (uint32_t i = s.loopStart + s.loopLength; i-- > s.loopStart;) *out++ = start[i];
+      record.loopLength = 2 * s.loopLength;
       *out = start[s.loopStart];
       break;
   }
@@ -316,7 +316,7 @@ bool surveyInstruments(XmReader& reader, uint64_t offset, uint32_t fileInstrumen
         instrumentOffset = at;
       },
       [&](const SampleHeader& s, uint64_t, uint32_t) {
-        if (s.frames == 0) return;
+        if (s.values == 0) return;
         survey.sampleCount += 1;
         survey.sampleValueCount += reservedSampleValues(s);
         if (survey.sampleCount == kMaxSampleRecords + 1) {
@@ -348,6 +348,8 @@ int32_t convertInstruments(XmReader& reader, uint64_t offset, const InstrumentSu
     Instrument& ins = module.instrumentBlock[i];
     std::memset(&ins, 0, sizeof ins);
     std::memset(ins.noteSamples, kNoSample, sizeof ins.noteSamples);
+    // An instrument without samples is a whole record too: its auto-vibrato reads a waveform.
+    ins.vibratoWaveform = module.waveformTables[0];
   }
   const uint32_t size = sampleBlockSize(survey);
   uint8_t* block = size == 0 ? nullptr : static_cast<uint8_t*>(sysAllocBlock(size));
@@ -358,7 +360,7 @@ int32_t convertInstruments(XmReader& reader, uint64_t offset, const InstrumentSu
   std::memset(block, 0, 2);
   module.sampleCount = survey.sampleCount;
 
-  int16_t* nextFrame = reinterpret_cast<int16_t*>(block + 2);
+  int16_t* nextValue = reinterpret_cast<int16_t*>(block + 2);
   uint32_t record = 0;
   Instrument* current = nullptr;
   const InstrumentHeader* header = nullptr;
@@ -381,8 +383,8 @@ int32_t convertInstruments(XmReader& reader, uint64_t offset, const InstrumentSu
         current->vibratoWaveform = module.waveformTables[h.vibratoWaveform & 3];
       },
       [&](const SampleHeader& s, uint64_t data, uint32_t number) {
-        if (s.frames == 0) return;
-        nextFrame = convertSample(reader, s, data, nextFrame, module.sampleRecords[record]);
+        if (s.values == 0) return;
+        nextValue = convertSample(reader, s, data, nextValue, module.sampleRecords[record]);
         for (uint32_t n = 0; n < kNoteCount; ++n) {
           if (header->noteMap[n] == number) current->noteSamples[n] = static_cast<uint8_t>(record);
         }

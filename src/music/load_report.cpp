@@ -32,6 +32,8 @@ constexpr Message kMessages[] = {
      "at most %l",
      nullptr},
     {"song header: song length %v; the player plays the first %l order entries", nullptr},
+    {"song header: speed %v (field at byte %o); played as speed %l", nullptr},
+    {"song header: tempo %v (field at byte %o); played as tempo %l", nullptr},
     {"song header: %v instruments; the player keeps the first %l", nullptr},
     {"order table: the file ends at byte %o; entry %i is missing and plays pattern 0",
      "order table: the file ends at byte %o; %v entries from %i on are missing and play "
@@ -43,7 +45,8 @@ constexpr Message kMessages[] = {
      "instruments %r: headers cut or missing (the file ends at byte %o); silent"},
     {"instrument %i, sample %q: header cut (the file ends at byte %o); silent",
      "instrument %i, samples %q: headers cut (the file ends at byte %o); silent"},
-    {"instrument %i, sample %s: data ends %v bytes early; sample shortened to %l frames", nullptr},
+    {"instrument %i, sample %s: data ends %v bytes early; sample shortened to %l sample values",
+     nullptr},
 };
 static_assert(sizeof kMessages / sizeof kMessages[0] == static_cast<size_t>(LoadIssue::kCount));
 

@@ -15,19 +15,21 @@ enum class LoadIssue : uint8_t {
   kChannels,             // value: the channel count; limit: the most the player holds
   kPatternCount,         // value: the pattern count; limit: the most the player holds
   kSongLength,           // value: the song length (0)
-  kTempo,                // value: the default tempo (0)
+  kTempo,                // value: the header's tempo field (0)
   kRows,                 // index: pattern; value: its row count; limit: the most rows
   kSamplesInInstrument,  // index: instrument; value: its sample count; limit: the most
   kSampleRecords,        // index: instrument; value: non-empty samples up to it; limit: the most
   // Warnings: the song plays, with what is described left out.
   kSongLengthCut,       // value: the song length; limit: order entries played
+  kSpeedMended,         // value: the header's speed field; limit: the speed played
+  kTempoMended,         // value: the header's tempo field; limit: the tempo played
   kInstrumentCountCut,  // value: the instrument count; limit: instruments kept
   kOrdersCut,           // index: first missing order entry; value: entries missing
   kPatternsMissing,     // index..last: patterns whose header lies past the end
   kPatternDataShort,    // index: pattern; value: bytes missing
   kInstrumentsMissing,  // index..last: instruments whose header lies past the end or is cut
   kSampleHeadersCut,    // index: instrument; sample..last: samples whose header is cut
-  kSampleDataShort,     // index: instrument; sample; value: bytes missing; limit: frames kept
+  kSampleDataShort,  // index: instrument; sample; value: bytes missing; limit: sample values kept
   kCount
 };
 

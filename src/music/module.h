@@ -2,8 +2,9 @@
 // instruments, samples, the 32 channels (which are also the mixer's voices), the memory blocks
 // and the pitch and waveform tables.
 //
-// Glossary: a frame is one signed 16-bit sample value of a converted sample (and one output
-// value per channel of the stream); a tick is the player's clock step, samplesPerTick output
+// Words as in docs/architecture.md's glossary: a sample value is one signed 16-bit value of a
+// converted sample; an output frame is one value per output channel of the stream ("frame"
+// alone is a picture, never sound); a tick is the player's clock step, samplesPerTick output
 // frames; a row is one line of a pattern, `speed` ticks long; an order entry names the pattern
 // played at that place of the song; a voice is a Channel as the mixer sees it.
 #pragma once
@@ -14,7 +15,7 @@
 namespace PlayerFlag {
 inline constexpr uint8_t kNoSong = 0x01;        // no song open
 inline constexpr uint8_t kPlaying = 0x04;       // the mixing thread and the output run
-inline constexpr uint8_t k16Bit = 0x08;         // 16-bit output samples (else 8-bit)
+inline constexpr uint8_t k16Bit = 0x08;         // 16-bit output values (else 8-bit)
 inline constexpr uint8_t kStereo = 0x10;        // two output channels (else mono)
 inline constexpr uint8_t kPatternBreak = 0x40;  // a pattern break was done in the current row
 inline constexpr uint8_t kHighPriority = 0x80;  // the mixing thread runs at the highest priority
@@ -27,14 +28,14 @@ inline constexpr uint32_t k16Bit = 0x02;
 inline constexpr uint32_t kLongBuffer = 0x04;
 inline constexpr uint32_t kHighPriority = 0x10;
 inline constexpr uint32_t kKeepSong = 0x20;
-// A quarter-second buffer (at least kShortBufferLeastFrames), so that a live player's changes
+// A quarter-second buffer (at least kShortBufferLeastOutputFrames), so that a live player's changes
 // are heard sooner; without it and kLongBuffer the buffer holds one second.
 inline constexpr uint32_t kShortBuffer = 0x40;
 }  // namespace OpenOption
 
-// The short buffer's least frames: each half then outlasts two of a device's usual 1024-frame
-// pulls.
-inline constexpr uint32_t kShortBufferLeastFrames = 4096;
+// The short buffer's least output frames: each half then outlasts two of a device's usual pulls
+// of 1024 output frames.
+inline constexpr uint32_t kShortBufferLeastOutputFrames = 4096;
 
 // Handler indices: what the loader stores in a cell's effect columns, and the index into
 // rowStartHandlers and tickHandlers. Indices without a name are never produced by the loader.
@@ -220,17 +221,17 @@ namespace SampleFlag {
 inline constexpr uint8_t kLooped = 0x01;  // forward loop (ping-pong loops are unrolled)
 }  // namespace SampleFlag
 
-// One converted sample: signed 16-bit frames in sampleBlock from start to end, followed by one
-// guard frame (the loop's first frame for a looped sample, else a copy of the last frame).
+// One converted sample: signed 16-bit sample values in sampleBlock from start to end, followed
+// by one guard value (the loop's first value for a looped sample, else a copy of the last one).
 struct Sample {
   uint8_t flags;
   uint8_t volume;        // default volume 0..64
   uint8_t panning;       // default panning 0..255
   int8_t finetune;       // 1/128 semitone, the part of pitchOffset that E5y replaces
   int32_t pitchOffset;   // relative note x 128 + finetune
-  uint32_t loopLength;   // frames of the loop, the unrolled length for a ping-pong loop
-  const int16_t* end;    // the frame after the last playable one
-  const int16_t* start;  // the first frame
+  uint32_t loopLength;   // sample values of the loop, the unrolled length for a ping-pong loop
+  const int16_t* end;    // the sample value after the last playable one
+  const int16_t* start;  // the first sample value
 };
 
 // Bits of Channel::flags.
@@ -251,12 +252,12 @@ struct Channel {
   int32_t effectPitch = 0;            // arpeggio and vibrato offset; 0 at every row start
   int32_t autoVibratoPitch = 0;       // the instrument's auto-vibrato offset
   uint32_t fadeVolume = 0;            // 32768 at note start
-  const int16_t* position = nullptr;  // the frame the voice plays next
+  const int16_t* position = nullptr;  // the sample value the voice plays next
   uint32_t leftVolume = 0;            // final volume x amplification; the only one in mono
   uint32_t rightVolume = 0;           // final volume x amplification
-  uint32_t stepInt = 0;               // frames of sample per output frame, 32.32: integer part
+  uint32_t stepInt = 0;               // sample values per output frame, 32.32: integer part
   uint32_t stepFrac = 0;              // ... and fraction
-  uint32_t positionFrac = 0;          // fraction of position, in 1/2^32 frame
+  uint32_t positionFrac = 0;          // fraction of position, in 1/2^32 sample value
   const NoteCell* delayedCell = nullptr;  // kept by the note delay
   uint16_t volEnvPos = 0;
   uint16_t panEnvPos = 0;
@@ -316,7 +317,7 @@ inline constexpr int kWaveformLength = 256;
 // is still a larger value. Periods stay within 1..kMaxAmigaPeriod.
 inline constexpr int32_t kAmigaPitchBase = 1 << 20;
 inline constexpr int32_t kMaxAmigaPeriod = (1 << 19) - 1;
-// The period's frequency: C-4 has period 1712 and plays at 8363 frames per second.
+// The period's frequency: C-4 has period 1712 and plays at 8363 sample values per second.
 inline constexpr uint32_t kAmigaClock = 8363u * 1712u;
 // Added to a channel's vibrato or tremolo waveform: a note does not restart the phase.
 inline constexpr uint8_t kWaveformRunsOn = 4;
@@ -346,16 +347,16 @@ struct Module {
   // one more than the rows it leaves, as the coming row start counts one off). Wider than a
   // byte so that a break to the first row of a 256-row pattern can be expressed.
   uint16_t rowsLeft = 0;
-  uint32_t tickSamplesLeft = 0;  // frames still to render before the next tick
+  uint32_t tickSamplesLeft = 0;  // output frames still to render before the next tick
   Channel channels[kMaxChannels] = {};
   Sample* sampleRecords = nullptr;  // the first Sample record, inside sampleBlock
-  void* sampleBlock = nullptr;      // converted frames, then the Sample records
+  void* sampleBlock = nullptr;      // converted sample values, then the Sample records
   Instrument* instrumentBlock = nullptr;
   NoteCell* patternBlock = nullptr;
   int32_t* mixAccumulator = nullptr;  // samplesPerTick values, twice as many in stereo
   uint32_t instrumentCount = 0;
   uint32_t sampleCount = 0;  // Sample records: the song's samples of non-zero length
-  uint32_t pitchTable[kPitchTableSize] = {};        // frames per second per pitch index
+  uint32_t pitchTable[kPitchTableSize] = {};        // sample values per second per pitch index
   uint32_t amigaPeriodTable[kPitchTableSize] = {};  // Amiga period per pitch index
   int32_t waveformTables[4][kWaveformLength] = {};  // sine, square, ramp down, ramp up
 };

@@ -16,12 +16,12 @@ inline constexpr int32_t kNotASong = 5;  // not an XM song this player can open
 inline constexpr int32_t kNoSoundBuffer = 6;
 inline constexpr int32_t kNoNotifyEvent = 7;
 inline constexpr int32_t kNoNotification = 8;
-inline constexpr int32_t kNoOutputRate = 9;           // an output rate of 0 frames per second
+inline constexpr int32_t kNoOutputRate = 9;  // an output rate of 0 output frames per second
 inline constexpr int32_t kAmplificationTooHigh = 10;  // above kMaxAmplification
 }  // namespace OpenResult
 
 // The largest amplification: a voice's volume is at most 64 x amplification, and the mixer's
-// product of a frame (down to -32768) and that volume must fit a signed 32-bit value, so
+// product of a sample value (down to -32768) and that volume must fit a signed 32-bit value, so
 // 32768 x 64 x 1024 = 2^31 is the limit.
 inline constexpr uint32_t kMaxAmplification = 1024;
 

@@ -1,4 +1,4 @@
-// The pitch table (frames per second per pitch index) and the four oscillator waveforms.
+// The pitch table (sample values per second per pitch index) and the four oscillator waveforms.
 #include <cmath>
 #include <numbers>
 
@@ -6,7 +6,7 @@
 #include "music/player.h"
 
 void buildPlayerTables() {
-  // Pitch index n is n/128 semitones above C-0; index 6144 (C-4) plays at 8363 frames per
+  // Pitch index n is n/128 semitones above C-0; index 6144 (C-4) plays at 8363 sample values per
   // second. The rate is rounded to the nearest integer first and only then divided by 16, which
   // is not the same as one rounding of the quotient (index 68 gives 539, not 538).
   for (int n = 0; n < kPitchTableSize; ++n) {

@@ -30,12 +30,18 @@ void stepEnvelope(const Envelope& envelope, uint16_t& position, uint8_t& value) 
   if (next < envelope.length) value = envelope.values[next];
 }
 
+// A note start takes the instrument and its sample for the note. A note whose instrument is not
+// in the song, or names no sample of non-zero length for the note, leaves the channel silent and
+// without a sample, so that nothing (a retrigger, an instrument number alone) can bring back
+// the previous instrument's sample: the channel's sample always belongs to its instrument.
 void startNote(Channel& channel, const NoteCell& cell) {
   const uint8_t number =
       cell.instrument != kNoInstrument ? cell.instrument : channel.instrumentIndex;
   channel.flags &= static_cast<uint8_t>(~ChannelFlag::kActive);
   channel.instrumentIndex = number;
-  if (number >= module.instrumentCount) return;
+  channel.sample = nullptr;
+  channel.instrument = nullptr;
+  if (number >= module.instrumentCount || cell.note >= kNoteCount) return;
 
   const Instrument& instrument = module.instrumentBlock[number];
   channel.instrument = &instrument;
@@ -55,7 +61,8 @@ void startNote(Channel& channel, const NoteCell& cell) {
 
 void playRowStart() {
   Module& m = module;
-  m.tickCountdown = m.speed != 0 ? m.speed : 256;  // a header speed of 0: rows of 256 ticks
+  // The loader mends a header speed of 0 and Fxx never sets one; a row keeps at least a tick.
+  m.tickCountdown = m.speed != 0 ? m.speed : 1;
 
   if (--m.rowsLeft == 0) {
     m.orderPosition = nextOrder(m.orderPosition);

@@ -42,7 +42,7 @@ void computeVoice(Channel& channel);
 // itself on the linear frequency table; kAmigaPitchBase - 2 x the index's period on the Amiga one.
 int32_t notePitch(int64_t index);
 
-// Frames per second that the channel's sample plays at.
+// Sample values per second that the channel's sample plays at.
 uint32_t soundingRate(const Channel& channel);
 
 // The pitch index that the channel sounds at: base pitch plus the effects' and the

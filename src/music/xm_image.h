@@ -84,7 +84,7 @@ struct InstrumentSurvey {
 bool surveyInstruments(XmReader& reader, uint64_t offset, uint32_t fileInstruments,
                        InstrumentSurvey& survey);
 
-// Size of sampleBlock for the survey: 2 spare bytes, the frames, 8 spare bytes, the records
+// Size of sampleBlock for the survey: 2 spare bytes, the sample values, 8 spare bytes, the records
 // (placed at an address suitable for them). 0 when it cannot be expressed as a block size.
 uint32_t sampleBlockSize(const InstrumentSurvey& survey);
 

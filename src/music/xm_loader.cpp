@@ -25,7 +25,8 @@ constexpr uint32_t kInstrumentsField = 72;
 constexpr uint32_t kFlagsField = 74;  // bit 0: linear frequency table, else Amiga periods
 constexpr uint32_t kSpeedField = 76;
 constexpr uint32_t kTempoField = 78;
-constexpr uint32_t kOrderField = 80;  // also the bytes the header's fields take
+constexpr uint8_t kMendedZeroSpeed = 6;  // what a header speed of 0 plays as
+constexpr uint32_t kOrderField = 80;     // also the bytes the header's fields take
 constexpr uint32_t kPatternHeaderFields = 9;
 constexpr uint32_t kMissingPatternRows = 64;  // a pattern the file does not hold plays empty
 
@@ -211,8 +212,8 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   const uint16_t patterns = reader.u16(kPatternsField);
   const uint16_t instruments = reader.u16(kInstrumentsField);
   const uint16_t flags = reader.u16(kFlagsField);
-  const uint8_t speed = static_cast<uint8_t>(reader.u16(kSpeedField));
-  const uint8_t tempo = static_cast<uint8_t>(reader.u16(kTempoField));
+  const uint16_t speedField = reader.u16(kSpeedField);
+  const uint16_t tempoField = reader.u16(kTempoField);
   if (channels == 0 || channels > kMaxChannels) {
     return refuseLoad({LoadIssue::kChannels, 0, 0, 0, 0, channels, kChannelsField, kMaxChannels});
   }
@@ -223,8 +224,21 @@ bool planSong(XmReader& reader, uint32_t rate, SongPlan& plan) {
   if (songLength == 0) {
     return refuseLoad({LoadIssue::kSongLength, 0, 0, 0, 0, songLength, kSongLengthField, 0});
   }
-  if (tempo == 0) {
-    return refuseLoad({LoadIssue::kTempo, 0, 0, 0, 0, tempo, kTempoField, 0});
+  if (tempoField == 0) {
+    return refuseLoad({LoadIssue::kTempo, 0, 0, 0, 0, tempoField, kTempoField, 0});
+  }
+  // Speed and tempo are bytes in the player, as the pattern's Fxx sets them. A header speed of
+  // 0 plays as the usual 6 (as other XM players do); one above 255 plays as 255, and so does a
+  // tempo above 255; each is noted (XmLoaderTest.HeaderSpeedAndTempoAreMendedAloud).
+  const uint8_t speed = speedField == 0    ? kMendedZeroSpeed
+                        : speedField > 255 ? uint8_t{255}
+                                           : static_cast<uint8_t>(speedField);
+  if (speed != speedField) {
+    warnLoad({LoadIssue::kSpeedMended, 0, 0, 0, 0, speedField, kSpeedField, speed});
+  }
+  const uint8_t tempo = tempoField > 255 ? uint8_t{255} : static_cast<uint8_t>(tempoField);
+  if (tempo != tempoField) {
+    warnLoad({LoadIssue::kTempoMended, 0, 0, 0, 0, tempoField, kTempoField, tempo});
   }
   // The order position is a byte: an order table of 256 entries loses its last one
   // (XmLoaderTest.HeaderValuesAreTakenAndMended, case "256 orders").

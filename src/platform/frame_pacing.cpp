@@ -27,6 +27,11 @@ FramePacing framePacingFor(int32_t refreshHz) {
   return pacing;
 }
 
+uint64_t framePacingUpcomingRefresh(const FramePacing& pacing, uint64_t now) {
+  FramePacing copy = pacing;
+  return framePacingNextRefresh(copy, now);
+}
+
 uint64_t framePacingNextRefresh(FramePacing& pacing, uint64_t now) {
   if (pacing.started) {
     uint64_t next = pacing.refreshStart + pacing.periodMicros;
@@ -90,17 +95,19 @@ uint64_t framePacingMicros(uint64_t count, uint64_t frequency) {
   return count / frequency * 1000000u + count % frequency * 1000000u / frequency;
 }
 
-int framePacingTraceLine(char* line, uint32_t frame, uint64_t timeMicros, uint64_t sleptMicros,
-                         uint64_t driverMicros) {
-  // Four numbers of at most 20 digits, three blanks and the newline fit in 84 bytes.
-  static_assert(kFrameTraceLineMax > 4 * 20 + 4);
-  int length = appendDecimal(line, frame);
+int framePacingTraceLine(char* line, uint32_t refresh, uint64_t timeMicros, uint64_t sleptMicros,
+                         uint64_t driverMicros, uint64_t shown) {
+  // Five numbers of at most 20 digits, four blanks and the newline fit in 105 bytes.
+  static_assert(kFrameTraceLineMax > 5 * 20 + 5);
+  int length = appendDecimal(line, refresh);
   line[length++] = ' ';
   length += appendDecimal(line + length, timeMicros);
   line[length++] = ' ';
   length += appendDecimal(line + length, sleptMicros);
   line[length++] = ' ';
   length += appendDecimal(line + length, driverMicros);
+  line[length++] = ' ';
+  length += appendDecimal(line + length, shown);
   line[length++] = '\n';
   line[length] = '\0';
   return length;

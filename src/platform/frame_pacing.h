@@ -1,12 +1,13 @@
 // Frame pacing shared by the display backends: a fixed schedule of refresh starts on any
 // monotonic clock counted in microseconds, the test of whether a driver call waited for the
-// vertical blank, and the line the frame trace writes for each presented frame. Pure integer
+// vertical blank, and the line the frame trace writes for each presented refresh. (How many
+// frames the intro composes for each refresh is platform/animation_schedule.h's.) Pure integer
 // code with no clock or system call of its own, so that a test can drive it with a made-up clock.
 //
-// A backend's vertical-blank wait returns at the start of the next refresh once per presented
-// frame. Where the driver's own wait (a present with vsync, or the system's vertical-blank wait)
-// blocks, the backend adds nothing; where it returns early, the backend sleeps until the refresh
-// the schedule gives: each refresh starts one period after the previous one.
+// A backend's vertical-blank wait returns at the start of the next refresh once per present. Where
+// the driver's own wait (a present with vsync, or the system's vertical-blank wait) blocks, the
+// backend adds nothing; where it returns early, the backend sleeps until the refresh the schedule
+// gives: each refresh starts one period after the previous one.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +33,16 @@ struct FramePacing {
 // display does not say) counts as 60 Hz.
 FramePacing framePacingFor(int32_t refreshHz);
 
+// The start of the refresh that the next frame will reach, without moving the schedule: what
+// framePacingNextRefresh would return now (now itself before the schedule starts and when the
+// frame is more than a refresh late). The animation's schedule counts its frames to this refresh.
+uint64_t framePacingUpcomingRefresh(const FramePacing& pacing, uint64_t now);
+
 // Advances the schedule by one refresh and returns the start of that refresh. The first call
 // starts the schedule at now; a call more than one refresh late starts it again at now, so a
-// stall is not made up for by a burst of frames. Consecutive starts are exactly one period apart
-// on average (the fraction of a microsecond is carried), so the frames per second equal the
-// refresh rate.
+// stall is not made up for by a burst of presents. Consecutive starts are exactly one period
+// apart on average (the fraction of a microsecond is carried), so the presents per second equal
+// the refresh rate.
 uint64_t framePacingNextRefresh(FramePacing& pacing, uint64_t now);
 
 // Whether a driver call, from when it was issued to when it returned, plainly waited for the
@@ -69,13 +75,16 @@ uint64_t framePacingAfterBlankWait(FramePacing& pacing, uint64_t issued, uint64_
 // Microseconds from a count of a clock that ticks `frequency` times a second, without overflow.
 uint64_t framePacingMicros(uint64_t count, uint64_t frequency);
 
-// The frame trace: one line per presented frame, "<frame> <time_us> <slept_us> <driver_us>",
-// where time_us is the time of the present since the trace began, slept_us how long the backend
-// slept before it for the schedule, and driver_us how long the driver's own wait took.
-inline constexpr int kFrameTraceLineMax = 96;
-inline constexpr const char* kFrameTraceHeader = "# frame time_us slept_us driver_us\n";
+// The frame trace: one line per presented refresh,
+// "<refresh> <time_us> <slept_us> <driver_us> <shown>", where refresh counts the presents from 0,
+// time_us is the time of the present since the trace began, slept_us how long the backend slept
+// before it for the schedule, driver_us how long the driver's own wait took, and shown the number
+// of the composed frame on screen (counted from 0; the same on consecutive lines while a frame
+// stays for more than one refresh).
+inline constexpr int kFrameTraceLineMax = 128;
+inline constexpr const char* kFrameTraceHeader = "# refresh time_us slept_us driver_us shown\n";
 
 // Writes the line, with its newline and a terminator, into `line` (kFrameTraceLineMax bytes);
 // returns its length without the terminator.
-int framePacingTraceLine(char* line, uint32_t frame, uint64_t timeMicros, uint64_t sleptMicros,
-                         uint64_t driverMicros);
+int framePacingTraceLine(char* line, uint32_t refresh, uint64_t timeMicros, uint64_t sleptMicros,
+                         uint64_t driverMicros, uint64_t shown);

@@ -39,8 +39,16 @@ int32_t vidSetPalette(VideoSurface* surface, VideoPalette* palette);
 // Fills the whole surface with the colour; the result is not reported.
 void vidColourFill(VideoSurface* surface, uint32_t colour);
 
-// Returns at the start of the next vertical blank, once per presented frame, whether or not the
-// driver's own wait blocks (the backend then sleeps until the refresh its schedule expects).
+// The frames to compose before the next present so that framesPerSecond frames are composed
+// for each second of wall time, whatever the display's refresh rate: 0 when the frame on screen
+// stays for the coming refresh (the next present shows it again), more than one when the
+// display refreshes more slowly or a refresh was missed (all are composed, the last presented).
+// One call before each present, from the main loop; hosts that present every frame they compose
+// (the offline renderer) do not call it.
+uint32_t vidFramesDue(VideoDevice* device, uint32_t framesPerSecond);
+
+// Returns at the start of the next vertical blank, once per present, whether or not the driver's
+// own wait blocks (the backend then sleeps until the refresh its schedule expects).
 void vidWaitVerticalBlank(VideoDevice* device);
 
 // Locks the whole surface for writing, filling desc; 0 on success (nothing to unlock otherwise).

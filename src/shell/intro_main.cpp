@@ -13,6 +13,7 @@
 #include "intro/frame.h"
 #include "music/player.h"
 #include "platform/sys.h"
+#include "platform/vid.h"
 #include "platform/win.h"
 #include "shell/intro_song.h"
 #include "shell/shell_state.h"
@@ -108,10 +109,15 @@ void startIntro() {
   if (shellState.noSound != 1) startPlayback();
 }
 
-void runIntroFrame() {
-  composeFrame();
+void composeIntroFrame() {
+  const uint32_t statusNumber = composeFrame();
   shellState.frameCount += 1;
-  if (infoBar.barOn == 1) drawInfoBar();
+  if (infoBar.barOn == 1) drawInfoBar(statusNumber);
+}
+
+void runIntroFrame() {
+  composeIntroFrame();
+  measureRate();
   presentFrame();
 }
 
@@ -132,15 +138,16 @@ LoopPass runMainLoopPass() {
     winWaitMessage();
     return LoopPass::kWaited;
   }
-  LoopPass pass = LoopPass::kNotDue;
-  const uint32_t now = sysMilliseconds();
-  if (shellState.frameInterval <= now - shellState.lastFrameTime) {
-    shellState.lastFrameTime = now;
-    runIntroFrame();
-    pass = LoopPass::kFrame;
-  }
+  // The display says how many frames are due before its next refresh: targetRate for each
+  // second of wall time, so none on some refreshes of a fast display and more than one on a slow
+  // one. They are composed in turn (the exit hook's final frame is the last), and the refresh
+  // presents the last one, or the one on screen again when none was due.
+  const uint32_t due = vidFramesDue(displayState.directDraw, shellState.targetRate);
+  for (uint32_t i = 0; i < due && shellState.exitState != -1; ++i) composeIntroFrame();
+  measureRate();
+  presentFrame();
   if (shellState.exitState == -1) shutDown();
-  return pass;
+  return due > 0 ? LoopPass::kFrame : LoopPass::kNotDue;
 }
 
 void measureRate() {
@@ -148,9 +155,8 @@ void measureRate() {
   const uint32_t elapsed = now - shellState.lastMeasureTime;
   if (elapsed < 1000) return;
   shellState.lastMeasureTime = now;
+  // Frames composed per second (not refreshes presented): the figure the status line shows.
   const uint32_t rate = shellState.frameCount * 1000u / elapsed;
-  // The interval is the measured rate divided by the target rate, in milliseconds.
-  shellState.frameInterval = rate >= shellState.targetRate ? rate / shellState.targetRate : 0;
   formatDigits(rate + 1);
   shellState.frameCount = 0;
 }

@@ -28,7 +28,8 @@ void fatalCheck(int32_t code, const char* message) {
   winHide(shellState.window);
   sysMessageBox(message, kFatalCaption);
   shellState.exitState = -1;
-  sysExitProcess(static_cast<uint32_t>(shellState.message.wParam));
+  // A failure: the status says so (the last message's wParam, 0 at set-up, would report success).
+  sysExitProcess(kFatalExitCode);
 }
 
 void shutDown() {

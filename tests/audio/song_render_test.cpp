@@ -11,6 +11,7 @@
 #include "platform/fake/fake_sound.h"
 #include "render/song_pcm.h"
 #include "support/audio_fixtures.h"
+#include "xm_writer/crafted_songs.h"
 #include "xm_writer/xm_writer.h"
 
 namespace {
@@ -40,6 +41,38 @@ xmw::Song handSong() {
 int16_t expectedAt(uint64_t frame) {
   static const int16_t rows[4] = {7168, 3584, 0, 1792};
   return rows[(frame % 7056) / 1764];
+}
+
+// A ping-pong loop of P sample values repeats every 2P, each end value played twice. At 8363
+// output frames per second C-4 steps one sample value per output frame, so the output is the
+// sample's values times 64 x 7 >> 10: up the 16-value ramp, down again, both ends twice.
+TEST(SongRenderLoops, APingPongLoopOfPValuesRepeatsEvery2P) {
+  audio_test::resetAudio();
+  const std::vector<uint8_t> image = xmw::write(xmw::crafted::pingPongLoopSong()).bytes;
+  SongPcmSettings settings;
+  settings.rate = 8363;
+  settings.frames = 200;
+  std::vector<int16_t> pcm;
+  std::string error;
+  ASSERT_EQ(renderSongPcm(
+                image.data(), static_cast<uint32_t>(image.size()), settings,
+                [&](const uint8_t* bytes, uint32_t size, uint64_t) {
+                  for (uint32_t i = 0; i + 1 < size; i += 2) {
+                    pcm.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+                  }
+                  return true;
+                },
+                error),
+            0)
+      << error;
+  ASSERT_EQ(pcm.size(), 200u);
+  std::vector<int16_t> cycle;
+  for (int i = 0; i < 16; ++i)
+    cycle.push_back(static_cast<int16_t>(((-24000 + 3000 * i) * 448) >> 10));
+  for (int i = 15; i >= 0; --i) cycle.push_back(cycle[static_cast<size_t>(i)]);
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    ASSERT_EQ(pcm[i], cycle[i % 32]) << "output frame " << i;
+  }
 }
 
 class SongRender : public ::testing::Test {

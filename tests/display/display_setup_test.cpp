@@ -86,9 +86,11 @@ class FatalSetUpTest : public ::testing::TestWithParam<FatalCase> {
   void SetUp() override { resetSystem(); }
 };
 
-TEST_P(FatalSetUpTest, ShowsTheMessageReleasesAndExitsWithZero) {
+TEST_P(FatalSetUpTest, ShowsTheMessageReleasesAndExitsWithFailure) {
   GetParam().arrange();
-  EXPECT_EQ(setUp(), 0);
+  // A failure is never reported as success: not the last message's wParam (0 at set-up).
+  EXPECT_EQ(setUp(), static_cast<int64_t>(kFatalExitCode));
+  EXPECT_NE(kFatalExitCode, 0u);
   const fake::State& s = fake::state();
   ASSERT_EQ(s.messageBoxes.size(), 1u);
   EXPECT_EQ(s.messageBoxes[0].text, GetParam().message);

@@ -25,8 +25,9 @@ class InfoBarTest : public ::testing::TestWithParam<int> {
   }
   void TearDown() override { resetSystem(); }
 
-  void draw(int n) {
-    for (int i = 0; i < n; ++i) drawInfoBar();
+  // n frames of the bar, each with the intro's status number.
+  void draw(int n, uint32_t statusNumber = 0) {
+    for (int i = 0; i < n; ++i) drawInfoBar(statusNumber);
   }
   const uint8_t* pixel(int x, int y) const { return BackBuffer + (y * 320 + x) * bytes_; }
 
@@ -120,8 +121,7 @@ TEST_P(InfoBarTest, PartlyShownBandsShowTheLowestStatusRowsAndTheTopScrollerRows
 TEST_P(InfoBarTest, StatusLineLayout) {
   // 59 frames per second measured: the shell formats the rate plus one.
   formatDigits(59 + 1);
-  infoBar.statusNumber = 160;
-  draw(10);
+  draw(10, 160);
   const std::string depth = std::to_string(GetParam());
   const std::string expected = " V" VABRIX_VERSION " 320X240X" + depth + " 060 FPS     0000000160";
   EXPECT_EQ(std::string(infoBar.statusText), expected);

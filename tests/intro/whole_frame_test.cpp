@@ -70,8 +70,7 @@ TEST_F(WholeFrameTest, ChecksumsOfFramesWithTheBarStayTheSame) {
     infoBar.barOn = 1;
     const int bytes = depth == 32 ? 4 : 3;
     for (int frame = 0; frame <= 420; ++frame) {
-      composeFrame();
-      drawInfoBar();
+      drawInfoBar(composeFrame());
       for (const auto& g : guards) {
         if (g.depth == depth && g.frame == frame) {
           EXPECT_EQ(frameHash(bytes), g.hash)

@@ -135,6 +135,20 @@ TEST_F(EffectSet, NoteCutKeyOffRetriggerAndMultiRetriggerActOnTheirTicks) {
   EXPECT_EQ(ch.volEnvPos, 4);  // the envelope ran on to its sustain point, never restarted
 }
 
+// Rxy counts the row start toward its interval unless the row's volume column sets a volume:
+// R03 with a note retriggers on ticks 2 and 5 of its row without one, on tick 3 with one; R00
+// on the next row runs the count on across the row start.
+TEST_F(EffectSet, MultiRetriggerSkipsTheRowStartWhenTheVolumeColumnSetsAVolume) {
+  ASSERT_NO_FATAL_FAILURE(openForTicks(xmw::crafted::multiRetrigVolumeColumnSong()));
+  std::vector<int> retriggered;
+  for (int tick = 0; tick < 24; ++tick) {
+    if (channel(0).sample != nullptr) channel(0).position = channel(0).sample->start + 5;
+    runTicks(1);
+    if (channel(0).position == channel(0).sample->start) retriggered.push_back(tick);
+  }
+  EXPECT_EQ(retriggered, (std::vector<int>{0, 2, 5, 8, 11, 12, 15, 18, 21}));
+}
+
 TEST_F(EffectSet, GlobalVolumeSlidesAndTheEnvelopePositionIsSet) {
   ASSERT_NO_FATAL_FAILURE(openForTicks(xmw::crafted::globalSlideAndEnvelopePositionSong()));
   const std::vector<int32_t> global =

@@ -196,11 +196,16 @@ TEST_F(TickVoice, AMissingInstrumentOrSampleLeavesTheChannelSilent) {
   song.patterns[0].at(1, 2) = {xmw::note("D-4"), 2};  // maps to sample 0 of instrument 2
   ASSERT_NO_FATAL_FAILURE(openForTicks(song));
   runTicks(7);
+  // A failed start keeps neither the sample nor (for a missing instrument) the instrument of
+  // the note before, so nothing can bring that sample back under another instrument.
   EXPECT_EQ(channel(0).flags & ChannelFlag::kActive, 0);
   EXPECT_EQ(channel(0).instrumentIndex, 8);
+  EXPECT_EQ(channel(0).instrument, nullptr);
+  EXPECT_EQ(channel(0).sample, nullptr);
   EXPECT_EQ(channel(1).flags & ChannelFlag::kActive, 0);
   EXPECT_EQ(channel(1).instrumentIndex, 1);
-  EXPECT_EQ(channel(1).sample, &module.sampleRecords[0]);  // the failed start kept the sample
+  EXPECT_EQ(channel(1).instrument, &module.instrumentBlock[1]);
+  EXPECT_EQ(channel(1).sample, nullptr);
   EXPECT_EQ(channel(2).flags & ChannelFlag::kActive, ChannelFlag::kActive);
   EXPECT_EQ(channel(2).sample, &module.sampleRecords[1]);
 }

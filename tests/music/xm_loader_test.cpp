@@ -78,13 +78,38 @@ TEST_F(XmLoaderTest, SamplesPerTickFollowsTempoAndRate) {
     uint32_t rate;
     uint32_t samplesPerTick;
   } cases[] = {{125, 44100, 882}, {150, 44100, 735},  {33, 44100, 3340}, {125, 22050, 441},
-               {255, 44100, 432}, {0x17D, 44100, 882}};  // only the tempo's low byte counts
+               {255, 44100, 432}, {0x17D, 44100, 432}};  // above 255: played as 255
   for (const auto& c : cases) {
     resetMusic();
     xmw::Song song = introLikeSong();
     song.tempo = c.tempo;
     ASSERT_EQ(openImage(xmw::write(song).bytes, 0x36, nullptr, c.rate), 0);
     EXPECT_EQ(module.samplesPerTick, c.samplesPerTick) << "tempo " << c.tempo;
+  }
+}
+
+// The header's speed and tempo are 16-bit fields; the player holds speeds and tempos 1 to 255.
+// Each value it does not hold is mended with one warning that names the value read.
+TEST_F(XmLoaderTest, HeaderSpeedAndTempoAreMendedAloud) {
+  const struct {
+    uint16_t speed, tempo;
+    uint8_t playedSpeed;
+    uint32_t samplesPerTick;
+    uint32_t warnings;
+  } cases[] = {
+      {6, 125, 6, 882, 0}, {1, 1, 1, 110250, 0},    {255, 255, 255, 432, 0},
+      {0, 125, 6, 882, 1}, {256, 125, 255, 882, 1}, {0x0106, 125, 255, 882, 1},
+      {6, 256, 6, 432, 1}, {6, 0xFFFF, 6, 432, 1},  {300, 1000, 255, 432, 2},
+  };
+  for (const auto& c : cases) {
+    resetMusic();
+    xmw::Song song = introLikeSong();
+    song.speed = c.speed;
+    song.tempo = c.tempo;
+    ASSERT_EQ(openSongImage(song), 0) << c.speed << "/" << c.tempo;
+    EXPECT_EQ(module.speed, c.playedSpeed) << c.speed << "/" << c.tempo;
+    EXPECT_EQ(module.samplesPerTick, c.samplesPerTick) << c.speed << "/" << c.tempo;
+    EXPECT_EQ(loadReport.warningCount, c.warnings) << c.speed << "/" << c.tempo;
   }
 }
 
@@ -407,8 +432,17 @@ TEST_F(XmLoaderTest, DamagedSongsAreRefusedOrPlayedWithExactMessages) {
       "refused: song header: song length 0 (field at byte 64); a song needs at least 1 order "
       "entry\n");
   altered(
-      "tempo 0 (low byte)", [](auto& b) { xmw::put16(b, 78, 0x100); }, 5,
+      "tempo 0", [](auto& b) { xmw::put16(b, 78, 0); }, 5,
       "refused: song header: tempo 0 (field at byte 78); the tempo must be at least 1\n");
+  altered(
+      "tempo 256", [](auto& b) { xmw::put16(b, 78, 0x100); }, 0,
+      "warning: song header: tempo 256 (field at byte 78); played as tempo 255\n");
+  altered(
+      "speed 256", [](auto& b) { xmw::put16(b, 76, 0x100); }, 0,
+      "warning: song header: speed 256 (field at byte 76); played as speed 255\n");
+  altered(
+      "speed 0", [](auto& b) { xmw::put16(b, 76, 0); }, 0,
+      "warning: song header: speed 0 (field at byte 76); played as speed 6\n");
   altered(
       "257 rows", [&](auto& b) { xmw::put16(b, layout.patternOffsets[2] + 5, 257); }, 5,
       "refused: pattern 2: 257 rows (field at byte " + at(layout.patternOffsets[2] + 5) +
@@ -451,9 +485,10 @@ TEST_F(XmLoaderTest, DamagedSongsAreRefusedOrPlayedWithExactMessages) {
       [&](auto& b) { xmw::put16(b, layout.instrumentOffsets[5] + 27, 5); }, 0,
       "warning: instrument 6, samples 0 to 4: headers cut (the file ends at byte " + end +
           "); silent\n");
-  altered("cut inside sample data", cut(lastSample + 40), 0,
-          "warning: instrument 6, sample 0: data ends 65 bytes early; sample shortened to 40 "
-          "frames\n");
+  altered(
+      "cut inside sample data", cut(lastSample + 40), 0,
+      "warning: instrument 6, sample 0: data ends 65 bytes early; sample shortened to 40 sample "
+      "values\n");
   altered(
       "last byte of an empty last instrument cut",
       [&](auto& b) {

@@ -1,7 +1,9 @@
 // The refresh schedule on a simulated clock: a display whose blanks come at a fixed rate, a
 // driver call that waits for them (or returns at once, or waits for two), frames that take
 // varying time to compose, and a backend that does exactly what the SDL backend (a present that
-// may wait) or the Win32 backend (a blank wait of its own, then the copy) does with the schedule.
+// may wait) or the Win32 backend (a blank wait of its own, then the copy) does with the schedule
+// and with the animation's schedule: before each present it asks how many frames are due at the
+// coming refresh and composes them.
 #include "platform/frame_pacing.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/animation_schedule.h"
 
 namespace {
 
@@ -35,8 +39,9 @@ struct PacingCase {
   uint64_t wakeSpread;     // sleeps end up to this much late
   int slowFrame;           // this frame's composition takes slowMicros instead (-1: none)
   uint64_t slowMicros;
-  int stallFrame;  // this frame's driver call waits for two more blanks (-1: none)
-  uint32_t expectedPerSecond;
+  int stallFrame;              // this frame's driver call waits for two more blanks (-1: none)
+  uint32_t expectedPerSecond;  // presents (refreshes shown) per second
+  uint32_t evenCadence;        // every composed frame stays this many refreshes (0: not checked)
 };
 
 void PrintTo(const PacingCase& c, std::ostream* out) {
@@ -44,9 +49,13 @@ void PrintTo(const PacingCase& c, std::ostream* out) {
 }
 
 struct SimulatedRun {
-  std::vector<uint64_t> shown;  // when each frame reached the screen
-  std::vector<uint64_t> slept;  // how long the backend slept before it
+  std::vector<uint64_t> shown;     // when each present reached the screen
+  std::vector<uint64_t> slept;     // how long the backend slept before it
+  std::vector<uint32_t> composed;  // frames composed before it
 };
+
+constexpr uint32_t kFramesPerSecond = 60;
+constexpr uint64_t kIdleMicros = 200;  // a pass with nothing to compose
 
 constexpr uint64_t kStart = 5'000'000;  // the clock is already running
 constexpr uint64_t kSeconds = 6;
@@ -85,11 +94,15 @@ uint64_t spread(int frame, uint64_t prime, uint64_t range) {
 
 SimulatedRun simulate(const PacingCase& c) {
   FramePacing pacing = framePacingFor(c.reportedHz);
+  AnimationSchedule animation = animationScheduleFor(c.reportedHz);
   SimulatedRun run;
   uint64_t now = kStart;
   for (int frame = 0; now < kStart + kSeconds * 1'000'000; ++frame) {
-    now += frame == c.slowFrame ? c.slowMicros
-                                : c.composeMicros + spread(frame, 7919, c.composeSpread);
+    const uint32_t due =
+        animationFramesDue(animation, framePacingUpcomingRefresh(pacing, now), kFramesPerSecond);
+    run.composed.push_back(due);
+    const uint64_t oneFrame = c.composeMicros + spread(frame, 7919, c.composeSpread);
+    now += frame == c.slowFrame ? c.slowMicros : due == 0 ? kIdleMicros : due * oneFrame;
     const bool stall = frame == c.stallFrame;
     uint64_t slept = 0;
     if (c.backend == Backend::PresentWaits) {
@@ -122,6 +135,14 @@ uint32_t framesIn(const SimulatedRun& run, uint64_t from, uint64_t to) {
   return count;
 }
 
+uint32_t composedIn(const SimulatedRun& run, uint64_t from, uint64_t to) {
+  uint32_t count = 0;
+  for (size_t i = 0; i < run.shown.size(); ++i) {
+    count += run.shown[i] >= from && run.shown[i] < to ? run.composed[i] : 0;
+  }
+  return count;
+}
+
 // The longest and shortest time between two frames shown within [from, to).
 void intervalsIn(const SimulatedRun& run, uint64_t from, uint64_t to, uint64_t* shortest,
                  uint64_t* longest) {
@@ -138,10 +159,10 @@ void intervalsIn(const SimulatedRun& run, uint64_t from, uint64_t to, uint64_t* 
 class FramePacingTest : public ::testing::TestWithParam<PacingCase> {};
 
 // From the second simulated second on (the first holds the start and any slow frame), every
-// second shows as many frames as the display has refreshes, give or take the one frame that a
-// second's edge can cut; no frame takes two refreshes where one would do, and none is shown twice
-// within one refresh.
-TEST_P(FramePacingTest, ShowsOneFramePerRefresh) {
+// second has one present for each refresh of the display, give or take the one that a second's
+// edge can cut; no present takes two refreshes where one would do, and no two come within one
+// refresh. And every second composes 60 frames, whatever the display's rate.
+TEST_P(FramePacingTest, PresentsOncePerRefreshAndComposesSixtyFramesASecond) {
   const PacingCase& c = GetParam();
   const SimulatedRun run = simulate(c);
   const uint64_t blankPeriod = 1'000'000'000u / c.blankMilliHz;
@@ -160,85 +181,160 @@ TEST_P(FramePacingTest, ShowsOneFramePerRefresh) {
   intervalsIn(run, kStart + 1'000'000, kStart + kSeconds * 1'000'000, &shortest, &longest);
   EXPECT_LT(longest, perFrame + perFrame / 2) << "a frame waited twice";
   EXPECT_GT(shortest, blankPeriod / 2) << "two frames within one refresh";
+
+  for (uint64_t second = 1; second < kSeconds; ++second) {
+    const uint64_t from = kStart + second * 1'000'000;
+    EXPECT_NEAR(composedIn(run, from, from + 1'000'000), kFramesPerSecond, 1)
+        << "composed in second " << second;
+  }
+  for (const uint32_t due : run.composed) EXPECT_LE(due, kMaxCatchUpFrames);
 }
 
-// name, backend, reported Hz, real milli-Hz, driver, driver us, compose us, compose spread,
-// wake spread, slow frame, slow us, stall frame, expected frames per second.
+// Where the display's rate is a multiple of 60, every composed frame stays on screen for the same
+// number of refreshes once the schedules have settled (after the first second).
+class FramePacingCadenceTest : public FramePacingTest {};
+
+TEST_P(FramePacingCadenceTest, KeepsEachFrameForTheSameNumberOfRefreshes) {
+  const PacingCase& c = GetParam();
+  const SimulatedRun run = simulate(c);
+  uint32_t length = 0;
+  int frames = 0;
+  bool counting = false;
+  for (size_t i = 0; i < run.shown.size(); ++i) {
+    if (run.shown[i] < kStart + 1'000'000) continue;
+    if (run.composed[i] > 0) {
+      if (counting) {
+        EXPECT_EQ(length, c.evenCadence) << "the frame before present " << i;
+        ++frames;
+      }
+      EXPECT_EQ(run.composed[i], 1u) << "present " << i;
+      counting = true;
+      length = 0;
+    }
+    ++length;
+  }
+  EXPECT_GT(frames, 200);
+}
+
+// name, backend, reported Hz, real milli-Hz, driver, driver us, compose us (per frame), compose
+// spread, wake spread, slow frame, slow us, stall frame, presents per second, even cadence.
 const PacingCase kCases[] = {
     {"PresentWaits60", Backend::PresentWaits, 60, 60000, Driver::WaitsForBlank, 0, 3000, 3000, 1500,
-     -1, 0, -1, 60},
+     -1, 0, -1, 60, 1},
     {"PresentReturnsAtOnce60", Backend::PresentWaits, 60, 60000, Driver::ReturnsAtOnce, 3000, 3000,
-     4000, 1500, -1, 0, -1, 60},
+     4000, 1500, -1, 0, -1, 60, 1},
     // A present that takes more than half a refresh without waiting for anything (a loaded
     // machine): it must not be taken for one that waits.
     {"SlowPresentReturnsAtOnce60", Backend::PresentWaits, 60, 60000, Driver::ReturnsAtOnce, 9500,
-     2000, 3000, 1500, -1, 0, -1, 60},
+     2000, 3000, 1500, -1, 0, -1, 60, 0},
     {"PresentWaitsSlowFrames60", Backend::PresentWaits, 60, 60000, Driver::WaitsForBlank, 0, 10000,
-     3000, 1500, -1, 0, -1, 60},
+     3000, 1500, -1, 0, -1, 60, 0},
     // Quick and slow frames mixed: after a slow one the present is not seen to wait, and the
     // sleep that follows must end before the blank the present then waits for.
     {"PresentWaitsUnevenFrames60", Backend::PresentWaits, 60, 60000, Driver::WaitsForBlank, 0, 2000,
-     11000, 1500, -1, 0, -1, 60},
+     11000, 1500, -1, 0, -1, 60, 0},
     {"PresentAtOnceSlowFrames60", Backend::PresentWaits, 60, 60000, Driver::ReturnsAtOnce, 3000,
-     9000, 3000, 1500, -1, 0, -1, 60},
+     9000, 3000, 1500, -1, 0, -1, 60, 0},
     // A driver that waits for two blanks shows a frame every other refresh; the backend adds
     // nothing to that.
     {"PresentWaitsTwoBlanks60", Backend::PresentWaits, 60, 60000, Driver::WaitsForTwoBlanks, 0,
-     3000, 3000, 1500, -1, 0, -1, 30},
+     3000, 3000, 1500, -1, 0, -1, 30, 0},
     // One frame takes a tenth of a second to compose, or one present waits two extra blanks: the
     // schedule starts again and makes up for nothing with a burst.
     {"LateFramePresentAtOnce60", Backend::PresentWaits, 60, 60000, Driver::ReturnsAtOnce, 3000,
-     3000, 3000, 1500, 30, 100000, -1, 60},
+     3000, 3000, 1500, 30, 100000, -1, 60, 0},
     {"LateFramePresentWaits60", Backend::PresentWaits, 60, 60000, Driver::WaitsForBlank, 0, 3000,
-     3000, 1500, 30, 100000, -1, 60},
+     3000, 1500, 30, 100000, -1, 60, 0},
     {"PresentStallsTwoBlanks60", Backend::PresentWaits, 60, 60000, Driver::WaitsForBlank, 0, 3000,
-     3000, 1500, -1, 0, 30, 60},
+     3000, 1500, -1, 0, 30, 60, 0},
     {"PresentAtOnceStallsTwoBlanks60", Backend::PresentWaits, 60, 60000, Driver::ReturnsAtOnce,
-     3000, 3000, 3000, 1500, -1, 0, 30, 60},
+     3000, 3000, 3000, 1500, -1, 0, 30, 60, 0},
     {"PresentWaits144", Backend::PresentWaits, 144, 144000, Driver::WaitsForBlank, 0, 2000, 1000,
-     500, -1, 0, -1, 144},
+     500, -1, 0, -1, 144, 0},
     {"PresentAtOnce144", Backend::PresentWaits, 144, 144000, Driver::ReturnsAtOnce, 1000, 2000,
-     1000, 500, -1, 0, -1, 144},
+     1000, 500, -1, 0, -1, 144, 0},
     {"PresentWaits50", Backend::PresentWaits, 50, 50000, Driver::WaitsForBlank, 0, 3000, 3000, 1500,
-     -1, 0, -1, 50},
+     -1, 0, -1, 50, 0},
     {"PresentAtOnce50", Backend::PresentWaits, 50, 50000, Driver::ReturnsAtOnce, 3000, 3000, 3000,
-     1500, -1, 0, -1, 50},
+     1500, -1, 0, -1, 50, 0},
     // The display's blanks come a little faster or slower than it says.
     {"PresentWaitsFastDisplay", Backend::PresentWaits, 60, 60060, Driver::WaitsForBlank, 0, 3000,
-     3000, 1500, -1, 0, -1, 60},
+     3000, 1500, -1, 0, -1, 60, 0},
     {"PresentWaitsSlowDisplay", Backend::PresentWaits, 60, 59940, Driver::WaitsForBlank, 0, 3000,
-     3000, 1500, -1, 0, -1, 60},
+     3000, 1500, -1, 0, -1, 60, 0},
     // An unknown rate counts as 60 Hz.
     {"UnknownRatePresentAtOnce", Backend::PresentWaits, 0, 60000, Driver::ReturnsAtOnce, 3000, 3000,
-     3000, 1500, -1, 0, -1, 60},
+     3000, 1500, -1, 0, -1, 60, 0},
     {"BlankWaitWaits60", Backend::OwnBlankWait, 60, 60000, Driver::WaitsForBlank, 0, 3000, 3000,
-     1500, -1, 0, -1, 60},
+     1500, -1, 0, -1, 60, 1},
     {"BlankWaitReturnsAtOnce60", Backend::OwnBlankWait, 60, 60000, Driver::ReturnsAtOnce, 0, 3000,
-     3000, 1500, -1, 0, -1, 60},
+     3000, 1500, -1, 0, -1, 60, 1},
     {"BlankWaitWaitsSlowFrames60", Backend::OwnBlankWait, 60, 60000, Driver::WaitsForBlank, 0,
-     10000, 3000, 1500, -1, 0, -1, 60},
+     10000, 3000, 1500, -1, 0, -1, 60, 0},
     {"BlankWaitAtOnceSlowFrames60", Backend::OwnBlankWait, 60, 60000, Driver::ReturnsAtOnce, 0,
-     12000, 3000, 1500, -1, 0, -1, 60},
+     12000, 3000, 1500, -1, 0, -1, 60, 0},
     {"BlankWaitTwoBlanks60", Backend::OwnBlankWait, 60, 60000, Driver::WaitsForTwoBlanks, 0, 3000,
-     3000, 1500, -1, 0, -1, 30},
+     3000, 1500, -1, 0, -1, 30, 0},
     {"BlankWaitLateFrame60", Backend::OwnBlankWait, 60, 60000, Driver::ReturnsAtOnce, 0, 3000, 3000,
-     1500, 30, 100000, -1, 60},
+     1500, 30, 100000, -1, 60, 0},
     {"BlankWaitStalls60", Backend::OwnBlankWait, 60, 60000, Driver::WaitsForBlank, 0, 3000, 3000,
-     1500, -1, 0, 30, 60},
+     1500, -1, 0, 30, 60, 0},
     {"BlankWaitAtOnce144", Backend::OwnBlankWait, 144, 144000, Driver::ReturnsAtOnce, 0, 2000, 1000,
-     500, -1, 0, -1, 144},
+     500, -1, 0, -1, 144, 0},
     {"BlankWaitWaits144", Backend::OwnBlankWait, 144, 144000, Driver::WaitsForBlank, 0, 2000, 1000,
-     500, -1, 0, -1, 144},
+     500, -1, 0, -1, 144, 0},
     {"BlankWaitAtOnce50", Backend::OwnBlankWait, 50, 50000, Driver::ReturnsAtOnce, 0, 3000, 3000,
-     1500, -1, 0, -1, 50},
+     1500, -1, 0, -1, 50, 0},
     {"BlankWaitWaits50", Backend::OwnBlankWait, 50, 50000, Driver::WaitsForBlank, 0, 3000, 3000,
-     1500, -1, 0, -1, 50},
+     1500, -1, 0, -1, 50, 0},
+    // Displays faster than 60 Hz show each composed frame on several refreshes; slower ones
+    // compose several frames per refresh.
+    {"PresentWaits120", Backend::PresentWaits, 120, 120000, Driver::WaitsForBlank, 0, 2000, 1000,
+     500, -1, 0, -1, 120, 2},
+    {"PresentAtOnce120", Backend::PresentWaits, 120, 120000, Driver::ReturnsAtOnce, 1000, 2000,
+     1000, 500, -1, 0, -1, 120, 2},
+    {"BlankWaitWaits120", Backend::OwnBlankWait, 120, 120000, Driver::WaitsForBlank, 0, 2000, 1000,
+     500, -1, 0, -1, 120, 2},
+    {"BlankWaitAtOnce120", Backend::OwnBlankWait, 120, 120000, Driver::ReturnsAtOnce, 0, 2000, 1000,
+     500, -1, 0, -1, 120, 2},
+    {"PresentWaits240", Backend::PresentWaits, 240, 240000, Driver::WaitsForBlank, 0, 1500, 500,
+     300, -1, 0, -1, 240, 4},
+    {"PresentAtOnce240", Backend::PresentWaits, 240, 240000, Driver::ReturnsAtOnce, 500, 1500, 500,
+     300, -1, 0, -1, 240, 4},
+    {"BlankWaitAtOnce240", Backend::OwnBlankWait, 240, 240000, Driver::ReturnsAtOnce, 0, 1500, 500,
+     300, -1, 0, -1, 240, 4},
+    {"PresentAtOnce165", Backend::PresentWaits, 165, 165000, Driver::ReturnsAtOnce, 500, 1500, 500,
+     300, -1, 0, -1, 165, 0},
+    {"PresentWaits75", Backend::PresentWaits, 75, 75000, Driver::WaitsForBlank, 0, 3000, 2000, 1000,
+     -1, 0, -1, 75, 0},
+    {"PresentWaits24", Backend::PresentWaits, 24, 24000, Driver::WaitsForBlank, 0, 3000, 3000, 1500,
+     -1, 0, -1, 24, 0},
+    {"BlankWaitAtOnce24", Backend::OwnBlankWait, 24, 24000, Driver::ReturnsAtOnce, 0, 3000, 3000,
+     1500, -1, 0, -1, 24, 0},
+    // A display that says 60 Hz but refreshes at 59.94 Hz, its driver waiting for the blanks.
+    {"PresentWaits59_94", Backend::PresentWaits, 60, 59940, Driver::WaitsForBlank, 0, 3000, 3000,
+     1500, -1, 0, -1, 60, 0},
+    {"PresentWaitsStalls144", Backend::PresentWaits, 144, 144000, Driver::WaitsForBlank, 0, 2000,
+     1000, 500, -1, 0, 30, 144, 0},
+    {"BlankWaitLateFrame120", Backend::OwnBlankWait, 120, 120000, Driver::ReturnsAtOnce, 0, 2000,
+     1000, 500, 30, 60000, -1, 120, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Displays, FramePacingTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PacingCase>& info) {
-                           return std::string(info.param.name);
-                         });
+std::string caseName(const ::testing::TestParamInfo<PacingCase>& info) {
+  return info.param.name;
+}
+
+std::vector<PacingCase> evenCadenceCases() {
+  std::vector<PacingCase> kept;
+  for (const PacingCase& c : kCases) {
+    if (c.evenCadence != 0) kept.push_back(c);
+  }
+  return kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, FramePacingTest, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Displays, FramePacingCadenceTest, ::testing::ValuesIn(evenCadenceCases()),
+                         caseName);
 
 TEST(FramePacingScheduleTest, StartsAreOnePeriodApartWithTheFractionCarried) {
   FramePacing pacing = framePacingFor(60);
@@ -335,12 +431,24 @@ TEST(FramePacingBlankWaitTest, SleepsOnlyAfterAWaitThatReturnedEarly) {
   EXPECT_EQ(framePacingAfterBlankWait(pacing, 1053000, 1053010), 1066666u);
 }
 
-TEST(FramePacingTraceTest, OneLinePerFrameWithTheFourNumbers) {
+TEST(FramePacingTraceTest, OneLinePerRefreshWithTheFiveNumbers) {
   char line[kFrameTraceLineMax];
-  EXPECT_EQ(framePacingTraceLine(line, 0, 0, 0, 0), 8);
-  EXPECT_STREQ(line, "0 0 0 0\n");
-  framePacingTraceLine(line, 4294967295u, 18446744073709551615u, 16667, 120);
-  EXPECT_STREQ(line, "4294967295 18446744073709551615 16667 120\n");
+  EXPECT_EQ(framePacingTraceLine(line, 0, 0, 0, 0, 0), 10);
+  EXPECT_STREQ(line, "0 0 0 0 0\n");
+  framePacingTraceLine(line, 4294967295u, 18446744073709551615u, 16667, 120, 18446744073709551615u);
+  EXPECT_STREQ(line, "4294967295 18446744073709551615 16667 120 18446744073709551615\n");
+  EXPECT_STREQ(kFrameTraceHeader, "# refresh time_us slept_us driver_us shown\n");
+}
+
+TEST(FramePacingScheduleTest, TheUpcomingRefreshIsTheNextOneWithoutMovingTheSchedule) {
+  FramePacing pacing = framePacingFor(60);
+  EXPECT_EQ(framePacingUpcomingRefresh(pacing, 1000), 1000u);  // not started: now
+  framePacingNextRefresh(pacing, 1000);
+  EXPECT_EQ(framePacingUpcomingRefresh(pacing, 5000), 17666u);
+  EXPECT_EQ(framePacingUpcomingRefresh(pacing, 5000), 17666u);
+  EXPECT_EQ(framePacingNextRefresh(pacing, 5000), 17666u);
+  // More than a refresh late: the schedule would start again at now.
+  EXPECT_EQ(framePacingUpcomingRefresh(pacing, 60000), 60000u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The frame-rate measurement: rates to frame intervals and to the figure the status line shows.
+// The frame-rate measurement: frames composed per second to the figure the status line shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,6 @@ namespace {
 struct RateCase {
   uint32_t frames;
   uint32_t elapsed;
-  uint32_t interval;
   const char* shown;  // the ten digits of the figure
 };
 
@@ -22,14 +21,12 @@ class MeasureRateTest : public ::testing::TestWithParam<RateCase> {
   void SetUp() override { resetSystem(); }
 };
 
-TEST_P(MeasureRateTest, SetsTheIntervalAndShowsTheRatePlusOne) {
+TEST_P(MeasureRateTest, ShowsTheRatePlusOne) {
   const RateCase& c = GetParam();
   shellState.lastMeasureTime = 5000;
-  shellState.frameInterval = 77;
   shellState.frameCount = c.frames;
   fake::state().time = 5000 + c.elapsed;
   measureRate();
-  EXPECT_EQ(shellState.frameInterval, c.interval);
   EXPECT_EQ(std::string(DigitBuffer, 10), c.shown);
   EXPECT_EQ(shellState.frameCount, 0u);
   EXPECT_EQ(shellState.lastMeasureTime, 5000 + c.elapsed);
@@ -37,21 +34,18 @@ TEST_P(MeasureRateTest, SetsTheIntervalAndShowsTheRatePlusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, MeasureRateTest,
-    ::testing::Values(RateCase{59, 1000, 0, "0000000060"}, RateCase{60, 1000, 1, "0000000061"},
-                      RateCase{119, 1000, 1, "0000000120"}, RateCase{120, 1000, 2, "0000000121"},
-                      RateCase{600, 1000, 10, "0000000601"}, RateCase{1000, 1000, 16, "0000001001"},
+    ::testing::Values(RateCase{59, 1000, "0000000060"}, RateCase{60, 1000, "0000000061"},
+                      RateCase{119, 1000, "0000000120"}, RateCase{1000, 1000, "0000001001"},
                       // The quotient is truncated: 121 frames in 2001 ms is 60 per second.
-                      RateCase{121, 2001, 1, "0000000061"}, RateCase{0, 1000, 0, "0000000001"}));
+                      RateCase{121, 2001, "0000000061"}, RateCase{0, 1000, "0000000001"}));
 
 TEST(MeasureRateWaitTest, DoesNothingWithinASecondOfTheLastMeasurement) {
   resetSystem();
   shellState.lastMeasureTime = 5000;
   shellState.frameCount = 80;
-  shellState.frameInterval = 3;
   fake::state().time = 5999;
   measureRate();
   EXPECT_EQ(shellState.frameCount, 80u);
-  EXPECT_EQ(shellState.frameInterval, 3u);
   EXPECT_EQ(std::string(DigitBuffer, 10), "0000000000");
 }
 
@@ -61,7 +55,6 @@ TEST(MeasureRateWaitTest, TheFirstFrameShowsOneAndTheClockWrapIsHarmless) {
   fake::state().time = 3600000;
   shellState.frameCount = 1;
   measureRate();
-  EXPECT_EQ(shellState.frameInterval, 0u);
   EXPECT_EQ(std::string(DigitBuffer, 10), "0000000001");
 
   // A measurement across the 32-bit wrap takes the unsigned difference.
@@ -69,7 +62,6 @@ TEST(MeasureRateWaitTest, TheFirstFrameShowsOneAndTheClockWrapIsHarmless) {
   shellState.frameCount = 90;
   fake::state().time = 0x000001E8u;  // 1000 ms later
   measureRate();
-  EXPECT_EQ(shellState.frameInterval, 1u);
   EXPECT_EQ(std::string(DigitBuffer, 10), "0000000091");
 }
 

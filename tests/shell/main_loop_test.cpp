@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "display/display_state.h"
 #include "display/info_font.h"
+#include "display/number_format.h"
+#include "intro/composer.h"
 #include "intro/frame.h"
 #include "music/module.h"
 #include "platform/fake/fake_platform.h"
@@ -139,36 +144,70 @@ TEST_F(MainLoopTest, AQuitMessageEndsAtOnceWithoutShutdown) {
   EXPECT_FALSE(fake::state().windowHidden);
 }
 
-TEST_F(MainLoopTest, TheFrameIntervalHoldsComposingBack) {
-  // A measured rate of 600 gives an interval of 10 ms.
+// Each refresh composes the frames the display says are due (none on some refreshes of a fast
+// display, several on a slow one) and presents once: the last frame composed, or the one on
+// screen again. The intro's frames are counted by the relief's frame counter.
+TEST_F(MainLoopTest, EachRefreshComposesTheFramesDueAndPresentsTheLast) {
   fake::State& s = fake::state();
-  int polls = 0;
-  s.onIdle = [&] {
-    if (s.presented == 1 && polls == 0) {
-      shellState.frameInterval = 10;
-    }
-    if (s.presented >= 1) {
-      ++polls;
-      if (polls == 5) s.time += 9;  // 9 ms after the frame: not yet due
-      if (polls == 8) {
-        EXPECT_EQ(s.presented, 1u);
-      }
-      if (polls == 9) s.time += 1;  // 10 ms: due
-      if (polls == 12) fake::post(WM_KEYDOWN, VK_ESCAPE);
-      if (polls == 15) {
-        EXPECT_EQ(s.presented, 2u);  // the request waits for the interval
-      }
-      if (polls == 16) s.time += 10;
-    }
+  s.framesDue = {1, 0, 0, 3, 2, 0, 1};
+  std::vector<int32_t> composedAtPresent;
+  std::vector<std::vector<uint8_t>> shown;
+  s.onPresent = [&] {
+    composedAtPresent.push_back(bumpFrame);
+    shown.push_back(s.surface);
   };
+  atFrame(7, [] { fake::post(WM_KEYDOWN, VK_ESCAPE); });
+  EXPECT_EQ(runIntroToExit(), static_cast<uint32_t>(VK_ESCAPE));
+  // 1, 1, 1, 4, 6, 6, 7, then one more (due 1 once the script has run out) with the exit hook.
+  EXPECT_EQ(composedAtPresent, (std::vector<int32_t>{1, 1, 1, 4, 6, 6, 7, 8}));
+  EXPECT_EQ(s.framesPerSecondAsked, 60u);  // the shell asks for targetRate
+  ASSERT_EQ(shown.size(), 8u);
+  EXPECT_EQ(shown[1], shown[0]);  // nothing due: the same picture again
+  EXPECT_EQ(shown[2], shown[0]);
+  EXPECT_NE(shown[3], shown[2]);
+  EXPECT_NE(shown[4], shown[3]);
+  EXPECT_EQ(shown[5], shown[4]);
+  EXPECT_EQ(s.verticalBlanks, 8);  // every refresh waited for, also those with nothing new
+}
+
+// The status line's figure is the frames composed per second, not the refreshes: three frames at
+// each of 20 refreshes a second read 60 (the figure shows the rate plus one).
+TEST_F(MainLoopTest, TheStatusFigureCountsComposedFrames) {
+  fake::State& s = fake::state();
+  s.framesDue = std::deque<uint32_t>(60, 3);
+  s.onPresent = [&] { s.time += 50; };
+  atFrame(45, [] { fake::post(WM_KEYDOWN, VK_ESCAPE); });
   runIntroToExit();
-  EXPECT_EQ(s.presented, 3u);
+  EXPECT_EQ(std::string(DigitBuffer, 10), "0000000061");
+}
+
+// An exit request during a catch-up: the first frame composed makes it final, no more are
+// composed, and that frame is presented before the shutdown.
+TEST_F(MainLoopTest, AnExitRequestEndsACatchUpAfterItsFirstFrame) {
+  fake::State& s = fake::state();
+  s.framesDue = {1, 5};
+  std::vector<int32_t> composedAtPresent;
+  s.onPresent = [&] { composedAtPresent.push_back(bumpFrame); };
+  atFrame(1, [] { fake::post(WM_KEYDOWN, VK_ESCAPE); });
+  runIntroToExit();
+  EXPECT_EQ(composedAtPresent, (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(s.displayReleased);
+}
+
+// With no frame due an exit request waits for the next refresh that has one.
+TEST_F(MainLoopTest, AnExitRequestWaitsForTheNextFrameDue) {
+  fake::State& s = fake::state();
+  s.framesDue = {1, 0, 0, 1};
+  atFrame(1, [] { fake::post(WM_KEYDOWN, VK_ESCAPE); });
+  runIntroToExit();
+  EXPECT_EQ(s.presented, 4u);
+  EXPECT_EQ(bumpFrame, 2);
 }
 
 TEST_F(MainLoopTest, ARefusedDisplayShowsTheFatalBoxAndTouchesNoSound) {
   fake::state().commandLine = "\"vabrix\"";
   fake::state().acceptedModes.clear();
-  EXPECT_EQ(runIntroToExit(), 0u);
+  EXPECT_EQ(runIntroToExit(), kFatalExitCode);
   const fake::State& s = fake::state();
   ASSERT_EQ(s.messageBoxes.size(), 1u);
   EXPECT_EQ(s.messageBoxes[0].text, "FATAL: UNABLE TO SET DiSPLAY MODE.");

@@ -189,7 +189,7 @@ TEST(EmbeddedSongRender, StaysBelowFullScaleAndLoopsSeamlessly) {
       hash = (hash ^ ((static_cast<uint16_t>(v) >> shift) & 0xFF)) * 0x100000001B3u;
     }
   }
-  EXPECT_EQ(hash, 0xD85A2A79ACFEB0EBu) << std::hex << "0x" << hash;
+  EXPECT_EQ(hash, 0x46D4A29BB8CAAA81u) << std::hex << "0x" << hash;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser page in headless chromium (page_test.js), against vabrix-render's frame and song.
 # Usage: page_test.sh BUILD_DIR PAGE_DIR    (skips with 77 when chromium, node, the driver or
-# emscripten are missing; VABRIX_WEB_MEASURE=1 prints the uncapped frame cost instead)
+# emscripten are missing; VABRIX_WEB_MEASURE=1 prints the uncapped frame cost and the frames
+# composed a second with the display uncapped instead, with screenshots into VABRIX_WEB_SHOTS)
 set -euo pipefail
 build=${1:?build folder}
 site=${2:?page folder}
@@ -44,4 +45,4 @@ for _ in $(seq 50); do
 done
 
 NODE_PATH="$here/node_modules" node "$here/page_test.js" "http://127.0.0.1:$port/" "$frame" \
-  "$work/frame.rgb" "$work/song.wav" "$work/first.rgb"
+  "$work/frame.rgb" "$work/song.wav" "$work/first.rgb" "$site"

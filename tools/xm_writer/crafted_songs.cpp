@@ -214,6 +214,50 @@ Song amigaSong() {
   return song;
 }
 
+Song samplelessRetriggerSong() {
+  Song song = oneVoiceSong(16);
+  song.title = "sampleless retrigger";
+  song.instruments[0].autoVibrato(kSine, 0, 8, 16);
+  song.addInstrument("no samples");
+  song.addInstrument("empty sample").addSample(Sample::eightBit({}));
+  Pattern& p = song.patterns[0];
+  for (int row = 0; row <= 8; row += 2) p.at(row, 0) = {note("C-4"), 1};
+  p.at(1, 0) = {note("C-4"), 2, 0, 0x0E, 0x91};
+  p.at(3, 0) = {note("C-4"), 2, 0, 0x1B, 0x01};
+  p.at(5, 0) = {note("C-4"), 4, 0, 0x0E, 0x91};
+  p.at(7, 0) = {note("C-4"), 3, 0, 0x0E, 0x92};
+  p.at(9, 0) = {0, 2, 0, 0x0E, 0x91};
+  return song;
+}
+
+Song pingPongLoopSong() {
+  Song song = oneVoiceSong(32);
+  song.title = "ping-pong loop";
+  std::vector<int16_t> ramp(16);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(-24000 + 3000 * int(i));
+  Sample sample = Sample::sixteen(ramp);
+  sample.loopPingPong(0, 16).withVolume(64).withPanning(128);
+  song.instruments[0].samples[0] = sample;
+  song.patterns[0].at(0, 0) = {note("C-4"), 1};
+  return song;
+}
+
+Song multiRetrigVolumeColumnSong() {
+  Song song = oneVoiceSong(8);
+  song.title = "Rxy, volume column";
+  std::vector<int16_t> burst(64);
+  for (size_t i = 0; i < burst.size(); ++i) burst[i] = i % 8 < 4 ? 100 : -100;
+  Sample sample = Sample::eightBit(burst);
+  sample.withVolume(64).withPanning(128);
+  song.instruments[0].samples[0] = sample;
+  Pattern& p = song.patterns[0];
+  p.at(0, 0) = {note("C-4"), 1, 0, 0x1B, 0x03};
+  p.at(1, 0) = {0, 0, 0, 0x1B, 0x00};
+  p.at(2, 0) = {note("C-4"), 1, 0x50, 0x1B, 0x03};
+  p.at(3, 0) = {0, 0, 0, 0x1B, 0x00};
+  return song;
+}
+
 std::vector<std::pair<std::string, Song>> craftedSongs() {
   return {
       {"envelope_loop.xm", envelopeLoopSong()},
@@ -232,6 +276,9 @@ std::vector<std::pair<std::string, Song>> craftedSongs() {
       {"tremor.xm", tremorSong()},
       {"waveform_finetune_glissando.xm", waveformFinetuneGlissandoSong()},
       {"amiga_periods.xm", amigaSong()},
+      {"sampleless_retrigger.xm", samplelessRetriggerSong()},
+      {"ping_pong_loop.xm", pingPongLoopSong()},
+      {"multi_retrig_volume_column.xm", multiRetrigVolumeColumnSong()},
   };
 }
 

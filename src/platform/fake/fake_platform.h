@@ -91,6 +91,9 @@ struct State {
   int unlocks = 0;
   int restores = 0;
   int verticalBlanks = 0;
+  // What vidFramesDue answers, one entry per call; 1 (one frame per present) once it is empty.
+  std::deque<uint32_t> framesDue;
+  uint32_t framesPerSecondAsked = 0;  // the rate the last call asked for
   int colourFills = 0;
   uint64_t presented = 0;           // unlocks after a successful lock
   std::function<void()> onPresent;  // called after every unlock, the surface as shown

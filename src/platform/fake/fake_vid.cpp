@@ -80,6 +80,15 @@ void vidColourFill(VideoSurface*, uint32_t colour) {
   std::fill(s.surface.begin(), s.surface.end(), static_cast<uint8_t>(colour));
 }
 
+uint32_t vidFramesDue(VideoDevice*, uint32_t framesPerSecond) {
+  fake::State& s = fake::state();
+  s.framesPerSecondAsked = framesPerSecond;
+  if (s.framesDue.empty()) return 1;
+  const uint32_t due = s.framesDue.front();
+  s.framesDue.pop_front();
+  return due;
+}
+
 void vidWaitVerticalBlank(VideoDevice*) {
   fake::state().verticalBlanks += 1;
 }

@@ -103,6 +103,11 @@ void vidColourFill(VideoSurface*, uint32_t colour) {
   std::fill(surface.begin(), surface.end(), static_cast<uint8_t>(colour));
 }
 
+// The renderer presents every frame it composes: one frame per output frame.
+uint32_t vidFramesDue(VideoDevice*, uint32_t) {
+  return 1;
+}
+
 void vidWaitVerticalBlank(VideoDevice*) {}
 
 int32_t vidLock(VideoSurface*, SurfaceDesc* desc) {

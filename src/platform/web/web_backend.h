@@ -12,6 +12,14 @@ namespace web {
 // Puts a message in the window's queue (a post).
 void post(uint32_t message, uintptr_t wParam, intptr_t lParam = 0);
 
+// The refresh the page's animation frame is for: requestAnimationFrame's timestamp in whole
+// microseconds, modulo 2^32 (0: the call is not an animation frame, and exactly one frame is
+// composed), and the most frames the call may compose (0: no limit).
+void setRefresh(uint32_t timestampMicros, uint32_t frameLimit);
+
+// Frames the display has asked the intro to compose since the start.
+uint32_t framesComposed();
+
 // Hands a message straight to the window procedure (a direct send).
 intptr_t send(uint32_t message, uintptr_t wParam, intptr_t lParam);
 

@@ -1,6 +1,7 @@
 // Process entry in the browser. The page's script calls webStart once, webFrame from each
-// animation-frame callback and webPullSound from its audio callback; input arrives through
-// webKey, webMouse and webActivate. The end of the run unwinds back to the page's call.
+// animation-frame callback (with its timestamp) and webPullSound from its audio callback; input
+// arrives through webKey, webMouse and webActivate. The end of the run unwinds back to the page's
+// call.
 #include <emscripten.h>
 
 #include "audio/playback.h"
@@ -14,8 +15,6 @@ namespace {
 // time: messages come first, then the frame.
 constexpr int kPassesPerAnimationFrame = 64;
 
-uint32_t composedFrames = 0;
-
 }  // namespace
 
 extern "C" {
@@ -26,15 +25,19 @@ EMSCRIPTEN_KEEPALIVE void webStart() {
   startIntroProcess();
 }
 
-// One animation frame: main-loop passes until a frame was presented, the loop waits for input
-// (inactive) or the frame interval has not passed. 1 when a frame was presented.
-EMSCRIPTEN_KEEPALIVE int webFrame() {
+// One animation frame: main-loop passes until the refresh was presented (with the frames the
+// animation's schedule says are due at it, 60 for each second of the timestamps) or the loop
+// waits for input (inactive). timestampMicros is requestAnimationFrame's timestamp in whole
+// microseconds modulo 2^32; 0 (a call outside an animation frame) composes exactly one frame.
+// frameLimit is the most frames the call may compose (0: no limit). 1 when a new frame was
+// presented.
+EMSCRIPTEN_KEEPALIVE int webFrame(uint32_t timestampMicros, uint32_t frameLimit) {
+  web::setRefresh(timestampMicros, frameLimit);
   for (int i = 0; i < kPassesPerAnimationFrame; ++i) {
     switch (runMainLoopPass()) {
       case LoopPass::kMessage:
         continue;
       case LoopPass::kFrame:
-        ++composedFrames;
         return 1;
       case LoopPass::kWaited:
       case LoopPass::kNotDue:
@@ -46,7 +49,7 @@ EMSCRIPTEN_KEEPALIVE int webFrame() {
 
 // Frames composed since the start.
 EMSCRIPTEN_KEEPALIVE uint32_t webComposedFrames() {
-  return composedFrames;
+  return web::framesComposed();
 }
 
 // The info bar's state for the page's status: rows shown (0 to 10), or -1 while it is off.

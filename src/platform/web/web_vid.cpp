@@ -1,11 +1,14 @@
 // The display in the browser: the mode's picture is drawn into a canvas of the same size, which
 // the page scales up to fill the window with its aspect kept and without smoothing. Each
-// unlock shows the picture; the browser puts it on screen at its next refresh.
+// unlock of a newly composed frame shows the picture; the browser puts it on screen at its next
+// refresh. The animation's schedule counts frames on requestAnimationFrame's timestamps.
 #include <emscripten.h>
 
 #include <cstring>
 
+#include "platform/animation_schedule.h"
 #include "platform/vid.h"
+#include "platform/web/web_backend.h"
 
 namespace {
 
@@ -21,7 +24,20 @@ struct Display {
   bool surface = false;
   uint8_t pixels[kMaxWidth * kMaxHeight * 4];  // blue, green, red (and a spare byte at 32 bits)
   uint8_t rgba[kMaxWidth * kMaxHeight * 4];    // the canvas's red, green, blue, alpha
+  bool fresh = true;                           // the coming unlock brings a newly composed frame
 } display;
+
+// The animation frame being run: its timestamp on a 64-bit clock (unwrapped from the page's
+// 32-bit one), and the limit the page set.
+struct Refresh {
+  bool timed = false;
+  bool seen = false;
+  uint32_t lastStamp = 0;
+  uint64_t micros = 0;
+  uint32_t frameLimit = 0;
+  uint32_t framesComposed = 0;
+  AnimationSchedule animation;  // the browser does not say its refresh rate: the period is learnt
+} refresh;
 
 int deviceToken;
 int surfaceToken;
@@ -49,6 +65,20 @@ void present() {
 }
 
 }  // namespace
+
+void web::setRefresh(uint32_t timestampMicros, uint32_t frameLimit) {
+  refresh.frameLimit = frameLimit;
+  refresh.timed = timestampMicros != 0;
+  if (!refresh.timed) return;
+  refresh.micros =
+      refresh.seen ? refresh.micros + (timestampMicros - refresh.lastStamp) : timestampMicros;
+  refresh.seen = true;
+  refresh.lastStamp = timestampMicros;
+}
+
+uint32_t web::framesComposed() {
+  return refresh.framesComposed;
+}
 
 int32_t vidCreate(VideoDevice** device) {
   *device = reinterpret_cast<VideoDevice*>(&deviceToken);
@@ -91,10 +121,21 @@ void vidColourFill(VideoSurface*, uint32_t colour) {
   present();
 }
 
+// The frames due at the animation frame's timestamp; exactly one for a call outside an
+// animation frame (the first frame under the prompt, the page's measurements).
+uint32_t vidFramesDue(VideoDevice*, uint32_t framesPerSecond) {
+  uint32_t due =
+      refresh.timed ? animationFramesDue(refresh.animation, refresh.micros, framesPerSecond) : 1;
+  if (refresh.frameLimit != 0 && due > refresh.frameLimit) due = refresh.frameLimit;
+  display.fresh = due > 0;
+  refresh.framesComposed += due;
+  return due;
+}
+
 // The page calls the main loop from the browser's animation-frame callback, which runs once
-// per display refresh, and ends the call once a frame was presented. The wait for the
+// per display refresh, and ends the call once a refresh was presented. The wait for the
 // vertical blank is therefore the return to the browser: this returns at once, and the next
-// frame is composed in the next refresh's callback.
+// frames are composed in the next refresh's callback.
 void vidWaitVerticalBlank(VideoDevice*) {}
 
 int32_t vidLock(VideoSurface*, SurfaceDesc* desc) {
@@ -104,8 +145,9 @@ int32_t vidLock(VideoSurface*, SurfaceDesc* desc) {
   return 0;
 }
 
+// A refresh with no new frame leaves the canvas as it is.
 void vidUnlock(VideoSurface*, void*) {
-  present();
+  if (display.fresh) present();
 }
 
 void vidRestore(VideoSurface*) {}

@@ -1,7 +1,8 @@
 // The display on Windows: DirectDraw's first interfaces (IDirectDraw, IDirectDrawSurface),
 // exclusive full screen, the three-argument display mode, one primary surface written in place.
-// The vertical-blank wait keeps one frame per refresh also where the driver's wait returns at
-// once (see platform/frame_pacing.h).
+// The vertical-blank wait keeps one present per refresh also where the driver's wait returns at
+// once (see platform/frame_pacing.h); the animation's schedule says how many frames are composed
+// for each (platform/animation_schedule.h).
 #include "platform/win32/win32_backend.h"
 // The backend header comes first.
 #include <ddraw.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/animation_schedule.h"
 #include "platform/frame_pacing.h"
 #include "platform/vid.h"
 
@@ -34,17 +36,18 @@ static_assert(sizeof(DDBLTFX) == 100);
 
 struct Pacing {
   FramePacing schedule;
+  AnimationSchedule animation;
   uint64_t counterFrequency = 0;
   bool timerRaised = false;   // the system timer ticks every millisecond while the display is held
   uint64_t sleptMicros = 0;   // the last vertical-blank wait's sleep
   uint64_t driverMicros = 0;  // how long the last WaitForVerticalBlank took
 } pacing;
 
-// The frame trace (VABRIX_FRAME_TRACE=path): one line per presented frame.
+// The frame trace (VABRIX_FRAME_TRACE=path): one line per presented refresh.
 struct FrameTrace {
   HANDLE file = INVALID_HANDLE_VALUE;
   uint64_t start = 0;
-  uint32_t frames = 0;
+  uint32_t refreshes = 0;
 } frameTrace;
 
 uint64_t nowMicros() {
@@ -77,8 +80,10 @@ void openFrameTrace() {
 void traceFrame() {
   if (frameTrace.file == INVALID_HANDLE_VALUE) return;
   char line[kFrameTraceLineMax];
-  const int length = framePacingTraceLine(line, frameTrace.frames++, nowMicros() - frameTrace.start,
-                                          pacing.sleptMicros, pacing.driverMicros);
+  const uint64_t composed = pacing.animation.framesTotal;
+  const int length = framePacingTraceLine(line, frameTrace.refreshes++,
+                                          nowMicros() - frameTrace.start, pacing.sleptMicros,
+                                          pacing.driverMicros, composed > 0 ? composed - 1 : 0);
   writeTrace(line, length);
 }
 
@@ -105,6 +110,7 @@ int32_t vidCreate(VideoDevice** device) {
   QueryPerformanceFrequency(&frequency);
   pacing.counterFrequency = static_cast<uint64_t>(frequency.QuadPart);
   pacing.schedule = framePacingFor(0);
+  pacing.animation = animationScheduleFor(0);
   if (!pacing.timerRaised) pacing.timerRaised = timeBeginPeriod(1) == TIMERR_NOERROR;
   openFrameTrace();
   IDirectDraw* directDraw = nullptr;
@@ -129,7 +135,9 @@ int32_t vidSetDisplayMode(VideoDevice* device, uint32_t width, uint32_t height,
                 static_cast<unsigned long>(height), static_cast<unsigned long>(bitsPerPixel));
   win32::traceResult(what, result);
   if (result == DD_OK) {
-    pacing.schedule = framePacingFor(reportedRefresh(toDirectDraw(device)));
+    const int32_t reported = reportedRefresh(toDirectDraw(device));
+    pacing.schedule = framePacingFor(reported);
+    pacing.animation = animationScheduleFor(reported);
     std::snprintf(what, sizeof what, "refresh %lu Hz",
                   static_cast<unsigned long>(pacing.schedule.refreshHz));
     win32::traceResult(what, 0);
@@ -175,6 +183,11 @@ void vidColourFill(VideoSurface* surface, uint32_t colour) {
   const HRESULT result =
       toSurface(surface)->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &effects);
   win32::traceResult("Blt colour fill", result);
+}
+
+uint32_t vidFramesDue(VideoDevice*, uint32_t framesPerSecond) {
+  const uint64_t refresh = framePacingUpcomingRefresh(pacing.schedule, nowMicros());
+  return animationFramesDue(pacing.animation, refresh, framesPerSecond);
 }
 
 void vidWaitVerticalBlank(VideoDevice* device) {

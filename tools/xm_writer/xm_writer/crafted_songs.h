@@ -83,6 +83,31 @@ Song waveformFinetuneGlissandoSong();
 // rows 12 to 15 (C-4 on row 12, G-4 with 310 on row 13); vibrato 48F on rows 16 to 19.
 Song amigaSong();
 
+// ---- Notes that find no sample ----
+
+// Instrument 1 the square with a sine auto-vibrato (depth 8, rate 16); instrument 2 without
+// samples; instrument 3 with one sample of length 0; no instrument 4. Speed 6:
+//   rows 0, 2, 4, 6, 8: C-4 on instrument 1 (the note sounds);
+//   row 1: C-4 on instrument 2 with E91; row 3: C-4 on instrument 2 with R01;
+//   row 5: C-4 on instrument 4 with E91; row 7: C-4 on instrument 3 with E92;
+//   row 9: instrument 2 alone with E91 (the note of row 8 plays on).
+// Each note that finds no sample falls silent, and its retriggers keep it so.
+Song samplelessRetriggerSong();
+
+// ---- Loops and retriggers as XM songs expect them ----
+
+// A 16-bit ramp of 16 sample values (-24000 up to +21000 in steps of 3000) with a ping-pong loop
+// over all of them, C-4 held for 32 rows: the loop plays each end value twice, so the voice
+// repeats every 32 sample values (8363 / 32 = 261 Hz at C-4).
+Song pingPongLoopSong();
+
+// A one-shot 8-bit burst of 64 sample values (shorter than a tick at C-4), speed 6. Row 0: C-4
+// with R03 and nothing in the volume column: the row start counts, the note sounds again on
+// ticks 2 and 5, and with R00 on row 1 on its ticks 2 and 5. Row 2: C-4 with volume column 0x50
+// (volume 64) and R03: the row start does not count, the note sounds again on tick 3, and with
+// R00 on row 3 on its ticks 0 and 3 (ticks 6 and 9 counted from row 2).
+Song multiRetrigVolumeColumnSong();
+
 // Every crafted song with a file name.
 std::vector<std::pair<std::string, Song>> craftedSongs();
 
