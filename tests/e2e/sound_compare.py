@@ -1,116 +1,88 @@
 #!/usr/bin/env python3
-"""Compares a sound capture with a reference rendering of the same song.
+"""Whether a real-time sound capture is the song: compares it with a render of the same song.
 
-    sound_compare.py CAPTURE.raw REFERENCE.wav      capture: s16le stereo 44100 (left is used)
-    sound_compare.py --level CAPTURE.raw            prints the capture's peak and RMS
+  sound_compare.py CAPTURE.raw REFERENCE.wav [--channels 2] [--exact] [--min-correlation 0.9]
+                   [--min-seconds 1] [--min-share 0.5] [--ratio LO HI]
+  sound_compare.py --level CAPTURE.raw [--channels 2]
 
-The capture starts at an unknown offset: the two are aligned at their first audible sample,
-then the alignment is refined by cross-correlation. Prints the peak, the RMS, the correlation
-and the level ratio over the compared span, one "name value" per line.
+The capture is headerless signed 16-bit little-endian (its first channel is used); the reference
+a 16-bit WAV file of the song from its start (its first channel). Playback starts at an unknown
+point of the capture, and on a loaded machine the capture can lose sound, play some twice or hold
+silence: the capture is followed through the render in stretches (tools/wav_compare), each
+sample-exact (--exact) or correlated by at least --min-correlation in every 50 ms, and what lies
+between two stretches is a dropout, skipped and counted. The capture is the song when at least
+--min-seconds of it match, the sound that matches nothing is less than --min-share of the
+capture's sound, and (with --ratio) the level of the matched sound is LO to HI times the render's.
+
+Prints the figures one "name value" per line, then the verdict; exits 0 when the capture is the
+song, 1 when it is not, 2 when a file cannot be read. --level prints the capture's peak and RMS.
 """
-import array
-import math
+import argparse
+import os
 import sys
-import wave
 
-RATE = 44100
-AUDIBLE = 64          # a sample above this magnitude is sound
-SEARCH = 400          # refinement of the alignment, in frames either side
-PROBE = 4096          # frames correlated while refining
-SKIP = RATE // 4      # frames after the onset left out of the comparison
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "wav_compare"))
+import wav_compare  # noqa: E402
 
 
-def read_capture(path):
-    with open(path, "rb") as f:
-        raw = f.read()
-    raw = raw[: len(raw) - len(raw) % 4]
-    data = array.array("h")
-    data.frombytes(raw)
-    if sys.byteorder != "little":
-        data.byteswap()
-    return data[0::2]
-
-
-def read_wav(path):
-    with wave.open(path, "rb") as w:
-        if w.getsampwidth() != 2 or w.getframerate() != RATE:
-            raise SystemExit(f"sound_compare.py: {path}: expected 16-bit samples at {RATE} Hz")
-        channels = w.getnchannels()
-        data = array.array("h")
-        data.frombytes(w.readframes(w.getnframes()))
-    if sys.byteorder != "little":
-        data.byteswap()
-    return data[0::channels]
-
-
-def onset(samples):
-    for i, s in enumerate(samples):
-        if abs(s) > AUDIBLE:
-            return i
-    return None
-
-
-def last_audible(samples):
-    for i in range(len(samples) - 1, -1, -1):
-        if abs(samples[i]) > AUDIBLE:
-            return i + 1
-    return 0
-
-
-def rms(samples):
-    return math.sqrt(sum(s * s for s in samples) / len(samples)) if samples else 0.0
-
-
-def correlation(a, b):
-    ea = sum(x * x for x in a)
-    eb = sum(y * y for y in b)
-    if ea == 0 or eb == 0:
-        return 0.0
-    return sum(x * y for x, y in zip(a, b)) / math.sqrt(ea * eb)
-
-
-def main(argv):
-    if len(argv) == 3 and argv[1] == "--level":
-        capture = read_capture(argv[2])
-        print(f"peak {max((abs(s) for s in capture), default=0)}")
-        print(f"rms {rms(capture):.1f}")
-        return 0
-    if len(argv) != 3:
-        print(__doc__.strip())
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("capture")
+    parser.add_argument("reference", nargs="?")
+    parser.add_argument("--level", action="store_true", help="print the capture's peak and RMS")
+    parser.add_argument("--channels", type=int, default=2, help="channels of the capture (2)")
+    parser.add_argument("--exact", action="store_true", help="stretches must be sample-exact")
+    parser.add_argument("--min-correlation", type=float, default=0.9,
+                        help="lowest correlation of a 50 ms block of a stretch (0.9)")
+    parser.add_argument("--min-seconds", type=float, default=1.0,
+                        help="least capture matched, in seconds (1)")
+    parser.add_argument("--min-share", type=float, default=0.5,
+                        help="least share of the capture's sound that matches (0.5)")
+    parser.add_argument("--ratio", type=float, nargs=2, metavar=("LO", "HI"),
+                        help="range of the matched sound's level over the render's")
+    args = parser.parse_args()
+    if args.level == (args.reference is not None):
+        parser.error("give CAPTURE and REFERENCE, or --level CAPTURE")
+    try:
+        capture = wav_compare.read_raw(args.capture, channels=args.channels, channel=0)
+        if args.level:
+            print(f"peak {wav_compare.peak(capture)}")
+            print(f"rms {wav_compare.rms(capture):.1f}")
+            return 0
+        reference = wav_compare.read_wav(args.reference, channel=0)
+    except wav_compare.SoundFileError as error:
+        print(f"sound_compare.py: {error}")
         return 2
-    capture = read_capture(argv[1])
-    reference = read_wav(argv[2])
-    start_c = onset(capture)
-    start_r = onset(reference)
-    if start_c is None or start_r is None:
-        print(f"capture_onset {start_c}\nreference_onset {start_r}")
-        print("correlation 0\nratio 0")
-        return 0
-    # Refine: the capture position that best matches the reference just after its onset.
-    probe_r = start_r + SKIP
-    best, best_lag = -2.0, 0
-    ref_probe = reference[probe_r:probe_r + PROBE]
-    for lag in range(-SEARCH, SEARCH + 1):
-        at = start_c + SKIP + lag
-        if at < 0:
-            continue
-        c = correlation(capture[at:at + PROBE], ref_probe)
-        if c > best:
-            best, best_lag = c, lag
-    offset = start_c - start_r + best_lag
-    # Compare the whole span that both hold, after the onset and until the capture falls silent.
-    begin = start_r + SKIP
-    end = min(len(reference), last_audible(capture) - offset)
-    span_r = reference[begin:end]
-    span_c = capture[begin + offset:end + offset]
-    level_r = rms(span_r)
-    print(f"capture_onset {start_c}\nreference_onset {start_r}\noffset {offset}")
-    print(f"seconds {len(span_r) / RATE:.2f}")
-    print(f"peak {max((abs(s) for s in span_c), default=0)}")
-    print(f"correlation {correlation(span_c, span_r):.4f}")
-    print(f"ratio {rms(span_c) / level_r if level_r else 0:.4f}")
+
+    found = wav_compare.align_stretches(capture, reference, exact=args.exact,
+                                        min_correlation=args.min_correlation)
+    figures = wav_compare.describe(found, capture, reference)
+    for name, value in figures:
+        print(f"{name} {value}")
+    values = dict(figures)
+    rate = wav_compare.RATE
+    matched, unmatched = found.matched / rate, found.unmatched / rate
+    faults = []
+    if matched < args.min_seconds:
+        faults.append(f"{matched:.2f} s of it match the render, less than {args.min_seconds:g} s")
+    sound = matched + unmatched
+    if sound and matched / sound < args.min_share:
+        faults.append(f"{unmatched:.2f} s of its sound match nothing of the render "
+                      f"(against {matched:.2f} s that do)")
+    ratio = float(values["ratio"])
+    if args.ratio and matched and not args.ratio[0] <= ratio <= args.ratio[1]:
+        faults.append(f"level ratio {ratio:g} is outside {args.ratio[0]:g} to {args.ratio[1]:g}")
+    summary = (f"{matched:.2f} s matched in {len(found.stretches)} stretch(es), "
+               f"{found.dropouts} dropout(s) skipping {found.skipped / rate:.2f} s, "
+               f"correlation {values['correlation']}, level ratio {ratio:g}"
+               + (", sample-exact" if values["exact"] == "yes" else ""))
+    if faults:
+        print(f"the capture is not the song: {'; '.join(faults)} ({summary})")
+        return 1
+    print(f"the capture is the song: {summary}")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main())

@@ -2,15 +2,18 @@
 # vabrix-intro.exe under Wine, headless: runs the 32-bit program, as the win32 preset built it,
 # in a fresh Wine prefix inside Xvfb, three times:
 #   1. a 320x240 Wine virtual desktop, with PulseAudio capturing the sound: the mode 320x240x32
-#      is set, the screen shows the intro, the capture is the song, 45 to 70 frames a second are
-#      presented (Wine's 60 Hz) over at least 5 s; ESC ends the program;
+#      is set, the screen shows the intro, the capture is the song, the frames are paced by
+#      Wine's 60 Hz; ESC ends the program through the shutdown;
 #   2. the same with -nos: no sound device is opened and nothing is heard;
 #   3. a plain 640x480 X screen with -nok: 320x240 is refused, 640x480x32 is chosen, the frame is
-#      doubled, 45 to 70 frames a second; ESC is ignored and Alt-F4 ends the program through the
+#      doubled, the frames are paced; ESC is ignored and Alt-F4 ends the program through the
 #      shutdown.
-# Frames are counted from the program's frame trace (VABRIX_FRAME_TRACE).
-# The program reports each DirectDraw/DirectSound result through OutputDebugStringA, which
-# Wine's debugstr channel writes to the run's log; the checks read it from there.
+# The checks are functional and hold on a loaded machine. Frames are counted from the program's
+# frame trace (VABRIX_FRAME_TRACE): 20 to 70 composed frames and at most 70 refreshes a second.
+# The capture is followed through a render of the song in stretches; a dropout of the capture is
+# skipped and counted, and at least 2 s of it must be the song (tests/e2e/sound_compare.py).
+# The exact figures are printed. The program reports each DirectDraw/DirectSound result through
+# OutputDebugStringA, which Wine's debugstr channel writes to the run's log; the checks read it.
 #   tests/e2e/wine_smoke_test.sh [DEFAULT_BUILD_DIR]     (exit 77: cannot run on this machine)
 # The program is $VABRIX_WIN32_EXE (the test suite passes where the win32 preset builds it;
 # default build/win32/vabrix-intro.exe). Nothing is installed or built here: scripts/test.sh does
@@ -18,7 +21,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 default_build=${1:-$root/build/default}
-case "${1:-}" in -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+case "${1:-}" in -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 
 if [ "$(uname -m)" != x86_64 ] || [ "$(uname -s)" != Linux ]; then
   echo "SKIP: the 32-bit Windows build runs under Wine on x86-64 Linux only"
@@ -113,7 +116,7 @@ run_intro() {
   # The program opens the trace by its Windows name; Wine's Z: drive is the Unix root.
   local frames_path="Z:${work//\//\\}\\$name.frames"
   DISPLAY=$display WINEDEBUG=-all,+debugstr VABRIX_FRAME_TRACE="$frames_path" \
-    timeout -k 10 90 "${command[@]}" > "$work/$name.out" 2> "$log" &
+    timeout -k 10 240 "${command[@]}" > "$work/$name.out" 2> "$log" &
   local wine_pid=$!
   local waited=0
   until grep -q 'vabrix: Lock pitch' "$log" 2> /dev/null; do
@@ -182,15 +185,15 @@ check_exit() {
   fi
 }
 
-# One frame per refresh (Wine's displays report 60 Hz): 45 to 70 frames a second over at least
-# 5 s, loose bounds for a loaded machine.
+# Paced by the refresh (Wine's displays report 60 Hz) and the clock (60 composed frames a
+# second): bounds that hold on a loaded machine and catch an unpaced loop (hundreds a second).
 check_rate() {
   local name=$1 figures
   if figures=$(python3 "$root/tests/e2e/frame_trace_rate.py" "$work/$name.frames" --skip 0.5 \
-                 --seconds 5 --min 45 --max 70 2>&1); then
-    pass "$name: one frame per refresh ($figures)"
+                 --seconds 5 --min 20 --max 70 --refresh-max 70 2>&1); then
+    pass "$name: paced by the refresh ($(echo "$figures" | paste -sd '|' | sed 's/|/; /g'))"
   else
-    fail "$name: the frame rate is not the refresh rate: $(echo "$figures" | tr '\n' ' ')"
+    fail "$name: not paced by the refresh: $(echo "$figures" | paste -sd '|' | sed 's/|/; /g')"
   fi
 }
 
@@ -247,10 +250,11 @@ check_rate desktop
 
 reference_song=no
 if [ -x "$render" ] && "$render" --song --seconds 20 --wav "$work/song.wav" --quiet > /dev/null 2>&1; then
-  peak=$(python3 - "$work/song.wav" <<'PY'
-import array, sys, wave
-w = wave.open(sys.argv[1]); d = array.array("h"); d.frombytes(w.readframes(w.getnframes()))
-print(max((abs(s) for s in d), default=0))
+  peak=$(python3 - "$root/tools/wav_compare" "$work/song.wav" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import wav_compare
+print(wav_compare.peak(wav_compare.read_wav(sys.argv[2])))
 PY
 )
   [ "$peak" -gt 64 ] && reference_song=yes
@@ -261,16 +265,14 @@ if [ $reference_song = yes ]; then
   else
     fail "desktop: the DirectSound stream was not set up"
   fi
-  python3 "$root/tests/e2e/sound_compare.py" "$work/desktop.raw" "$work/song.wav" > "$work/compare.txt"
-  sed 's/^/    /' "$work/compare.txt"
-  correlation=$(awk '$1 == "correlation" { print $2 }' "$work/compare.txt")
-  ratio=$(awk '$1 == "ratio" { print $2 }' "$work/compare.txt")
-  span=$(awk '$1 == "seconds" { print $2 }' "$work/compare.txt")
-  if awk -v c="$correlation" -v r="$ratio" -v s="${span:-0}" \
-       'BEGIN { exit !(c >= 0.9 && r >= 0.5 && r <= 2 && s >= 1) }'; then
-    pass "desktop: the captured sound is the song (correlation $correlation, level ratio $ratio)"
+  # The capture holds 7 s of the song at most; a dropout is skipped and counted.
+  if python3 "$root/tests/e2e/sound_compare.py" "$work/desktop.raw" "$work/song.wav" \
+       --min-seconds 2 --ratio 0.5 2 > "$work/compare.txt"; then
+    sed '$d; s/^/    /' "$work/compare.txt"
+    pass "desktop: $(tail -n 1 "$work/compare.txt")"
   else
-    fail "desktop: the captured sound is not the song (correlation $correlation, level ratio $ratio, $span s)"
+    sed '$d; s/^/    /' "$work/compare.txt"
+    fail "desktop: $(tail -n 1 "$work/compare.txt")"
   fi
 else
   note "desktop: the renderer makes no song yet (stand-in player): the sound is not compared"

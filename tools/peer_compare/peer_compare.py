@@ -24,9 +24,9 @@ import struct
 import subprocess
 import sys
 import tempfile
-import wave
 
-RATE = 44100
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wav_compare"))
+from wav_compare import RATE, SoundFileError, best_lag, read_wav, window_rms  # noqa: E402
 
 # Debian packages holding XM songs: (package file name, sha256, songs inside to use).
 SONG_PACKAGES = [
@@ -105,20 +105,6 @@ def solo_channel(data, keep):
 
 # ---- Rendering ----
 
-def read_wav(path):
-    with wave.open(path, "rb") as w:
-        if w.getsampwidth() != 2:
-            raise ValueError(f"{path}: not 16-bit")
-        frames = w.readframes(w.getnframes())
-        n = w.getnchannels()
-    values = array.array("h", frames)
-    if sys.byteorder != "little":
-        values.byteswap()
-    if n == 2:
-        values = array.array("h", ((values[i] + values[i + 1]) // 2 for i in range(0, len(values), 2)))
-    return values
-
-
 def render_vabrix(renderer, song, seconds, work):
     out = os.path.join(work, "vabrix.wav")
     subprocess.run([renderer, "--song", song, "--seconds", str(seconds), "--wav", out, "--quiet"],
@@ -149,16 +135,6 @@ PEERS = {"openmpt": render_openmpt, "xmp": render_xmp}
 
 # ---- Comparison ----
 
-def window_levels(values, size):
-    levels = []
-    for start in range(0, len(values) - size + 1, size):
-        acc = 0
-        for v in values[start:start + size]:
-            acc += v * v
-        levels.append(math.sqrt(acc / size))
-    return levels
-
-
 def smoothed(values, width=16):
     """A moving average: keeps the notes' fundamentals, drops the mixers' high-frequency residue
     (interpolation and aliasing), which would otherwise dominate the zero crossings."""
@@ -185,23 +161,10 @@ def crossings(values, size):
     return counts
 
 
-def best_lag(a, b, span):
-    """The window lag of b against a (within +-span) with the highest envelope correlation."""
-    best, best_score = 0, -1.0
-    n = min(len(a), len(b))
-    for lag in range(-span, span + 1):
-        score = 0.0
-        for i in range(max(0, -lag), min(n, n - lag)):
-            score += a[i] * b[i + lag]
-        if score > best_score:
-            best, best_score = lag, score
-    return best
-
-
 def compare(ours, theirs, max_lag=0):
     size = RATE // 100
-    la = window_levels(ours, size)
-    lb = window_levels(theirs, size)
+    la = window_rms(ours, size)
+    lb = window_rms(theirs, size)
     # All three players start the song on the first frame; a search for an offset is only for
     # renders that do not (on sparse channels it finds spurious ones).
     lag = best_lag(la[:1000], lb[:1000], max_lag) if max_lag else 0
@@ -224,7 +187,7 @@ def compare(ours, theirs, max_lag=0):
             agree += 1
     big = 4096
     ca, cb = crossings(smoothed(ours), big), crossings(smoothed(theirs), big)
-    la2, lb2 = window_levels(ours, big), window_levels(theirs, big)
+    la2, lb2 = window_rms(ours, big), window_rms(theirs, big)
     pitched = same = 0
     for i in range(min(len(ca), len(cb))):
         if la2[i] > floor and lb2[i] > floor and ca[i] > 4:
@@ -327,7 +290,7 @@ def main():
         with tempfile.TemporaryDirectory() as work:
             try:
                 results = compare_song(args, song, work)
-            except (subprocess.CalledProcessError, ValueError, OSError) as error:
+            except (subprocess.CalledProcessError, SoundFileError, ValueError, OSError) as error:
                 print(f"{os.path.basename(song)}: not compared: {error}", flush=True)
                 continue
         for peer, level, pitch, _gain, _lag in results[0][1:]:

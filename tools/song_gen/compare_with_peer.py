@@ -10,43 +10,32 @@ offset (the mean difference of the RMS per second), and after that offset the sp
 deviation) and largest deviation of the RMS per second and per row (0.12 s), and the level
 difference in five bands from 20 Hz to 20 kHz (band-passed by sox). Seconds and rows quieter
 than -50 dBFS in both files are left out."""
-import array
 import math
 import os
 import subprocess
 import sys
 import tempfile
-import wave
 
-RATE = 44100
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wav_compare"))
+from wav_compare import RATE, SoundFileError, dbfs, peak, read_wav, rms, window_rms  # noqa: E402
+
 ROW = 6 * 882
 BANDS = [(20, 150), (150, 600), (600, 2500), (2500, 8000), (8000, 20000)]
 
 
 def read(path):
-    with wave.open(path, "rb") as w:
-        if w.getnchannels() != 1 or w.getsampwidth() != 2 or w.getframerate() != RATE:
-            sys.exit(f"{path}: not mono 16-bit {RATE} Hz")
-        data = array.array("h", w.readframes(w.getnframes()))
-    if sys.byteorder != "little":
-        data.byteswap()
-    return data
-
-
-def db(power):
-    return 10.0 * math.log10(power) if power > 0 else -200.0
+    try:
+        return read_wav(path, mono=True)
+    except SoundFileError as error:
+        sys.exit(str(error))
 
 
 def block_levels(data, size):
-    out = []
-    for start in range(0, len(data) - size + 1, size):
-        block = data[start:start + size]
-        out.append(db(sum(v * v for v in block) / size / 32768.0 ** 2))
-    return out
+    return [dbfs(level) for level in window_rms(data, size)]
 
 
 def level(data):
-    return db(sum(v * v for v in data) / len(data) / 32768.0 ** 2)
+    return dbfs(rms(data))
 
 
 def spread(ours, peer, offset):
@@ -71,8 +60,7 @@ def main():
     n = min(len(ours), len(peer))
     ours, peer = ours[:n], peer[:n]
     for name, d in (("ours", ours), ("peer", peer)):
-        pk = max(max(d), -min(d)) / 32768.0
-        print(f"{name}: peak {20 * math.log10(pk):.1f} dBFS, RMS {level(d):.1f} dBFS, "
+        print(f"{name}: peak {dbfs(peak(d)):.1f} dBFS, RMS {level(d):.1f} dBFS, "
               f"{n / RATE:.2f} s compared")
     sec_o, sec_p = block_levels(ours, RATE), block_levels(peer, RATE)
     pairs = [(a, b) for a, b in zip(sec_o, sec_p) if max(a, b) > -50.0]
