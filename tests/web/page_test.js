@@ -345,6 +345,10 @@ async function fullScreen(context) {
     .catch(() => {});
   check(await page.evaluate(() => document.fullscreenElement === document.documentElement),
         'the button puts the page in full screen');
+  // The label follows the fullscreenchange event, which may come a little after the element.
+  await page.waitForFunction(
+    () => document.querySelector('#prompt .fullscreen').textContent === 'leave full screen', null,
+    { timeout: 5000 }).catch(() => {});
   check(await page.evaluate(() => document.querySelector('#prompt .fullscreen').textContent) ===
         'leave full screen', 'and then offers to leave it');
   await page.waitForTimeout(300);
