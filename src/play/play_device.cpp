@@ -35,9 +35,9 @@ uint32_t deviceRate(std::string& fault) {
     return 0;
   }
   uint32_t rate = 0;
-  SDL_AudioSpec spec{};
-  if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) {
-    rate = static_cast<uint32_t>(spec.freq);
+  SDL_AudioSpec deviceFormat{};
+  if (SDL_GetDefaultAudioInfo(nullptr, &deviceFormat, 0) == 0 && deviceFormat.freq > 0) {
+    rate = static_cast<uint32_t>(deviceFormat.freq);
   } else {
     // The driver does not report it: opened with the rate left to it, the device says.
     SDL_AudioSpec want{};
